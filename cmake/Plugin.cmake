@@ -1,0 +1,22 @@
+# korvane_add_plugin(NAME SOURCES... LIBS ... [RC file]) builds a filter module:
+# a .8bf on Windows (PluginMain exported unmangled, runtime linked statically so the module
+# needs no mingw DLLs) and a .so without the lib prefix on Linux.
+function(korvane_add_plugin name)
+  cmake_parse_arguments(ARG "" "RC" "SOURCES;LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(WIN32 AND ARG_RC)
+    list(APPEND sources ${ARG_RC})
+  endif()
+  add_library(${name} MODULE ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  # PluginMain lives in the framework library and nothing in the module calls it.
+  target_link_options(${name} PRIVATE -Wl,--undefined=PluginMain)
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES SUFFIX ".8bf")
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  else()
+    set_target_properties(${name} PROPERTIES SUFFIX ".so")
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

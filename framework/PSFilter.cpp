@@ -1,0 +1,199 @@
+#include "PSFilter.h"
+
+#include <cstring>
+
+#include "colour/Palette.h"
+
+OSErr CPSFilter::DoContinue()
+{
+    filterRecord->inRect = Rect{0, 0, 0, 0};
+    filterRecord->outRect = Rect{0, 0, 0, 0};
+    return noErr;
+}
+
+OSErr CPSFilter::Dispatch(int16_t selector)
+{
+    switch (selector) {
+    case filterSelectorAbout: return DoAbout();
+    case filterSelectorParameters: return DoParameters();
+    case filterSelectorPrepare: return DoPrepare();
+    case filterSelectorStart: return DoStart();
+    case filterSelectorContinue: return DoContinue();
+    case filterSelectorFinish: return DoFinish();
+    default: return filterBadParameters;
+    }
+}
+
+int16_t CPSFilter::ChannelCount() const
+{
+    return filterRecord->filterCase > 2 ? filterRecord->outLayerPlanes : filterRecord->planes;
+}
+
+OSErr CPSFilter::RequestWholeImage(bool wantsInput, bool wantsOutput)
+{
+    FilterRecord* record = filterRecord;
+    // Copy the callback out: it sits misaligned in the 4-byte packed record.
+    const AdvanceStateProc advanceState = record->advanceState;
+    if (advanceState == nullptr)
+        return filterBadParameters;
+
+    const int16_t lastPlane = int16_t(ChannelCount() - 1);
+    const Rect whole{0, 0, record->imageSize.v, record->imageSize.h};
+    if (wantsInput) {
+        record->inLoPlane = 0;
+        record->inHiPlane = lastPlane;
+        record->inRect = whole;
+    }
+    if (wantsOutput) {
+        record->outLoPlane = 0;
+        record->outHiPlane = lastPlane;
+        record->outRect = whole;
+    }
+    return advanceState();
+}
+
+void CPSFilter::ReleaseImage()
+{
+    filterRecord->inRect = Rect{0, 0, 0, 0};
+    filterRecord->outRect = Rect{0, 0, 0, 0};
+}
+
+namespace {
+
+PixelView MakeView(void* data, int32_t rowBytes, int32_t columnBytes, int32_t planeBytes,
+                   const Rect& rect, int16_t planes)
+{
+    PixelView view;
+    view.base = static_cast<uint8_t*>(data);
+    view.rowBytes = rowBytes;
+    view.columnStep = columnBytes != 0 ? columnBytes : planes;
+    view.planeStep = planeBytes != 0 ? planeBytes : 1;
+    view.width = rect.right - rect.left;
+    view.height = rect.bottom - rect.top;
+    view.planes = planes;
+    return view;
+}
+
+} // namespace
+
+PixelView CPSFilter::InputView() const
+{
+    const FilterRecord* r = filterRecord;
+    return MakeView(r->inData, r->inRowBytes, r->inColumnBytes, r->inPlaneBytes, r->inRect,
+                    ChannelCount());
+}
+
+PixelView CPSFilter::OutputView() const
+{
+    const FilterRecord* r = filterRecord;
+    return MakeView(r->outData, r->outRowBytes, r->outColumnBytes, r->outPlaneBytes, r->outRect,
+                    ChannelCount());
+}
+
+void CPSFilter::ReportProgress(int32_t done, int32_t total) const
+{
+    const ProgressProc progress = filterRecord->progressProc;
+    if (progress != nullptr)
+        progress(done, total);
+}
+
+bool CPSFilter::IsAbortRequested() const
+{
+    const TestAbortProc abort = filterRecord->abortProc;
+    return abort != nullptr && abort() != 0;
+}
+
+int16_t CPSFilter::ImageColorSpace() const
+{
+    switch (filterRecord->imageMode) {
+    case plugInModeGrayScale: return plugIncolorServicesGraySpace;
+    case plugInModeRGBColor: return plugIncolorServicesRGBSpace;
+    case plugInModeCMYKColor: return plugIncolorServicesCMYKSpace;
+    case plugInModeHSBColor: return plugIncolorServicesHSBSpace;
+    case plugInModeLabColor: return plugIncolorServicesLabSpace;
+    default: return plugIncolorServicesRGBSpace;
+    }
+}
+
+bool CPSFilter::CallColorServices(ColorServicesInfo& info, uint8_t colour[4])
+{
+    const ColorServicesProc colorServices = filterRecord->colorServices;
+    if (colorServices == nullptr || colorServices(&info) != noErr)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        colour[k] = uint8_t(info.colorComponents[k] & 0xFF);
+    return true;
+}
+
+namespace {
+
+ColorServicesInfo NewColorRequest(int16_t selector, int16_t sourceSpace, int16_t resultSpace)
+{
+    ColorServicesInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.infoSize = int32_t(sizeof info);
+    info.selector = selector;
+    info.sourceSpace = sourceSpace;
+    info.resultSpace = resultSpace;
+    return info;
+}
+
+} // namespace
+
+bool CPSFilter::RequestColor(uint8_t colour[4], bool wantsRGB, int16_t selector, int32_t colourId)
+{
+    ColorServicesInfo info = NewColorRequest(
+        selector, plugIncolorServicesRGBSpace,
+        wantsRGB ? plugIncolorServicesRGBSpace : ImageColorSpace());
+    for (int k = 0; k < 4; ++k)
+        info.colorComponents[k] = colour[k];
+    if (selector == plugIncolorServicesChooseColor)
+        info.selectorParameter.pickerPrompt = nullptr;
+    else if (selector == plugIncolorServicesGetSpecialColor)
+        info.selectorParameter.specialColorID = colourId;
+    return CallColorServices(info, colour);
+}
+
+bool CPSFilter::PickColor(uint8_t colour[4], bool wantsRGB)
+{
+    return RequestColor(colour, wantsRGB, plugIncolorServicesChooseColor, 0);
+}
+
+bool CPSFilter::GetForegroundColor(uint8_t colour[4], bool wantsRGB)
+{
+    return RequestColor(colour, wantsRGB, plugIncolorServicesGetSpecialColor,
+                        plugIncolorServicesForegroundColor);
+}
+
+bool CPSFilter::GetBackgroundColor(uint8_t colour[4], bool wantsRGB)
+{
+    return RequestColor(colour, wantsRGB, plugIncolorServicesGetSpecialColor,
+                        plugIncolorServicesBackgroundColor);
+}
+
+bool CPSFilter::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4])
+{
+    ColorServicesInfo info = NewColorRequest(plugIncolorServicesConvertColor,
+                                             plugIncolorServicesRGBSpace, ImageColorSpace());
+    info.colorComponents[0] = int16_t(rgb.red >> 8);
+    info.colorComponents[1] = int16_t(rgb.green >> 8);
+    info.colorComponents[2] = int16_t(rgb.blue >> 8);
+    info.colorComponents[3] = 0;
+    return CallColorServices(info, colour);
+}
+
+bool CPSFilter::ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4])
+{
+    const int16_t space = HostColorSpace(swatch);
+    if (space < 0)
+        return false;
+    ColorServicesInfo info =
+        NewColorRequest(plugIncolorServicesConvertColor, space, ImageColorSpace());
+    SwatchComponents(swatch, info.colorComponents);
+    return CallColorServices(info, colour);
+}
+
+const HandleProcs* CPSFilter::HandleServices() const
+{
+    return filterRecord != nullptr ? filterRecord->handleProcs : nullptr;
+}

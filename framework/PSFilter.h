@@ -1,0 +1,67 @@
+// CPSFilter: the base of both filters. One virtual operation per host step, plus the host
+// services every filter builds on (image requests, progress, colour services).
+#pragma once
+
+#include <cstdint>
+
+#include "PixelView.h"
+#include "hostapi/PluginInterface.h"
+
+struct SwatchEntry;
+
+class CPSFilter {
+public:
+    CPSFilter() = default;
+    virtual ~CPSFilter() = default;
+
+    virtual OSErr DoAbout() { return noErr; }
+    virtual OSErr DoParameters() { return noErr; }
+    virtual OSErr DoPrepare() { return noErr; }
+    virtual OSErr DoStart() { return noErr; }
+    virtual OSErr DoContinue();
+    virtual OSErr DoFinish() { return noErr; }
+
+    OSErr Dispatch(int16_t selector);
+
+    // Image geometry and data ----------------------------------------------------------
+
+    // Planes of the data being filtered: a layer's colour planes, or the image's planes.
+    int16_t ChannelCount() const;
+
+    // Asks for the whole image in one piece (input and/or output buffer) and calls
+    // advanceState once. Answers filterBadParameters without advanceState, else its result.
+    OSErr RequestWholeImage(bool wantsInput, bool wantsOutput);
+    // Sets the requested rectangles to empty so the host delivers nothing more.
+    void ReleaseImage();
+    PixelView InputView() const;
+    PixelView OutputView() const;
+
+    // Progress and cancellation ---------------------------------------------------------
+
+    void ReportProgress(int32_t done, int32_t total) const;
+    bool IsAbortRequested() const;
+
+    // Colour services -------------------------------------------------------------------
+
+    int16_t ImageColorSpace() const;
+    bool RequestColor(uint8_t colour[4], bool wantsRGB, int16_t selector, int32_t colourId);
+    bool PickColor(uint8_t colour[4], bool wantsRGB);
+    bool GetForegroundColor(uint8_t colour[4], bool wantsRGB);
+    bool GetBackgroundColor(uint8_t colour[4], bool wantsRGB);
+    bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]);
+    bool ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4]);
+
+    const HandleProcs* HandleServices() const;
+
+    // Members, in this order. The record pointers are captured once, at creation.
+    FilterRecord* filterRecord = nullptr;
+    AboutRecord* aboutRecord = nullptr;
+    const char* productName = nullptr;
+    const char* versionText = nullptr;
+    const char* legalNotice = nullptr;
+    const char* storeAddress = nullptr;
+    const char* homeAddress = nullptr;
+
+private:
+    bool CallColorServices(ColorServicesInfo& info, uint8_t colour[4]);
+};

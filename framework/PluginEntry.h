@@ -1,0 +1,20 @@
+// The module's entry point and the process-wide values every entry refreshes.
+#pragma once
+
+#include "hostapi/PluginInterface.h"
+
+class CPSFilter;
+
+extern "C" KORVANE_EXPORT void PluginMain(int16_t selector, void* record, intptr_t* data,
+                                          int16_t* result);
+
+// Supplied by each deliverable: a new filter object of its class, or null.
+CPSFilter* NewFilterObject();
+
+// The filter object serving the call in progress; null between runs. Dialog procedures
+// reach the filter through it because the dialog system hands them no object.
+CPSFilter* CurrentFilter();
+
+SPBasicSuite* BasicSuite();
+const PSGetFileListSuite5* FileListSuite();
+const PSGetPathSuite1* PathSuite();

@@ -1,0 +1,301 @@
+#include "FilterRun.h"
+
+#include <cstring>
+#include <memory>
+
+#include "BasicSuite.h"
+#include "HandleSuite.h"
+
+namespace pihost {
+namespace {
+
+// One delivered buffer: the rectangle and planes it covers and its layout.
+struct Delivery {
+    bool active = false;
+    Rect rect{};
+    int16_t loPlane = 0;
+    int16_t hiPlane = 0;
+    std::vector<uint8_t> bytes;
+    int32_t rowBytes = 0;
+    int32_t columnBytes = 0;
+    int32_t planeBytes = 0;
+
+    int32_t Width() const { return rect.right - rect.left; }
+    int32_t Height() const { return rect.bottom - rect.top; }
+    int32_t Planes() const { return hiPlane - loPlane + 1; }
+    size_t Offset(int32_t x, int32_t y, int32_t p) const
+    {
+        return size_t(int64_t(y) * rowBytes + int64_t(x) * columnBytes + int64_t(p) * planeBytes);
+    }
+};
+
+bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+class HostSession {
+public:
+    HostSession(Document& document, const RunOptions& options);
+    ~HostSession();
+
+    RunResult Run(PluginMainProc entry);
+
+    static HostSession* current;
+
+    OSErr AdvanceState();
+    void Progress(int32_t done, int32_t total) const;
+    bool Abort() const;
+    OSErr ColorServices(ColorServicesInfo* info) const;
+
+private:
+    OSErr Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi);
+    void FlushOutput();
+    bool DataRequested() const
+    {
+        return !IsEmpty(record_.inRect) || !IsEmpty(record_.outRect) || !IsEmpty(record_.maskRect);
+    }
+
+    Document& document_;
+    const RunOptions& options_;
+    HandleSuite handles_;
+    FilterRecord record_{};
+    PlatformData platform_{};
+    Delivery input_;
+    Delivery output_;
+};
+
+HostSession* HostSession::current = nullptr;
+
+OSErr AdvanceStateProc() { return HostSession::current->AdvanceState(); }
+void ProgressProcedure(int32_t done, int32_t total) { HostSession::current->Progress(done, total); }
+Boolean AbortProcedure() { return HostSession::current->Abort() ? 1 : 0; }
+OSErr ColorServicesProcedure(ColorServicesInfo* info) { return HostSession::current->ColorServices(info); }
+
+HostSession::HostSession(Document& document, const RunOptions& options)
+    : document_(document), options_(options)
+{
+    current = this;
+    HandleSuite::current = &handles_;
+
+    FilterRecord& r = record_;
+    r.abortProc = AbortProcedure;
+    r.progressProc = ProgressProcedure;
+    r.imageSize = Point{int16_t(document.height), int16_t(document.width)};
+    r.planes = options.planesField >= 0 ? options.planesField : int16_t(document.planes);
+    r.filterRect = Rect{0, 0, int16_t(document.height), int16_t(document.width)};
+    r.background = options.background;
+    r.foreground = options.foreground;
+    r.maxSpace = 64 * 1024 * 1024;
+    r.hostSig = hostapi::FourCC("PIHs");
+    r.imageMode = document.imageMode;
+    r.imageHRes = r.imageVRes = 72 << 16;
+    r.wholeSize = r.imageSize;
+    r.platformData = &platform_;
+    r.handleProcs = options.offersHandleProcs ? handles_.Procs() : nullptr;
+    r.filterCase = options.filterCase;
+    r.outLayerPlanes = options.outLayerPlanes;
+    r.inLayerPlanes = options.outLayerPlanes;
+    r.advanceState = options.offersAdvanceState ? AdvanceStateProc : nullptr;
+    r.colorServices = options.offersColorServices ? ColorServicesProcedure : nullptr;
+    r.sSPBasic = options.offersBasicSuite ? GetBasicSuite() : nullptr;
+    r.depth = 8;
+    r.inputRate = r.maskRate = 1 << 16;
+    if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
+        r.parameters = handles_.FromBytes(*options.parameterBlock);
+}
+
+HostSession::~HostSession()
+{
+    current = nullptr;
+    HandleSuite::current = nullptr;
+}
+
+OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi)
+{
+    delivery.active = false;
+    if (IsEmpty(rect))
+        return noErr;
+    if (rect.top < 0 || rect.left < 0 || rect.bottom > document_.height ||
+        rect.right > document_.width || lo < 0 || hi < lo || hi >= document_.planes)
+        return paramErr;
+
+    delivery.rect = rect;
+    delivery.loPlane = lo;
+    delivery.hiPlane = hi;
+    const int32_t width = delivery.Width(), height = delivery.Height(), planes = delivery.Planes();
+    const BufferLayout& layout = options_.layout;
+    if (layout.kind == BufferKind::Planar) {
+        delivery.columnBytes = 1;
+        delivery.rowBytes = width;
+        delivery.planeBytes = width * height;
+        delivery.bytes.assign(size_t(width) * height * planes, 0);
+    } else {
+        const int32_t padding = layout.kind == BufferKind::PaddedRows ? layout.rowPadding : 0;
+        delivery.columnBytes = planes;
+        delivery.planeBytes = 1;
+        delivery.rowBytes = width * planes + padding;
+        // Padding bytes carry a marker so that a filter writing into them shows up.
+        delivery.bytes.assign(size_t(delivery.rowBytes) * height, 0xA5);
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* source = document_.Pixel(rect.left + x, rect.top + y);
+            for (int32_t p = 0; p < planes; ++p)
+                delivery.bytes[delivery.Offset(x, y, p)] = source[lo + p];
+        }
+    delivery.active = true;
+    return noErr;
+}
+
+void HostSession::FlushOutput()
+{
+    if (!output_.active)
+        return;
+    const Delivery& d = output_;
+    for (int32_t y = 0; y < d.Height(); ++y)
+        for (int32_t x = 0; x < d.Width(); ++x) {
+            uint8_t* target = document_.Pixel(d.rect.left + x, d.rect.top + y);
+            for (int32_t p = 0; p < d.Planes(); ++p)
+                target[d.loPlane + p] = d.bytes[d.Offset(x, y, p)];
+        }
+    output_.active = false;
+}
+
+OSErr HostSession::AdvanceState()
+{
+    FlushOutput();
+    FilterRecord& r = record_;
+    r.inData = r.outData = r.maskData = nullptr;
+    OSErr err = Deliver(input_, r.inRect, r.inLoPlane, r.inHiPlane);
+    if (err == noErr)
+        err = Deliver(output_, r.outRect, r.outLoPlane, r.outHiPlane);
+    if (err != noErr) {
+        input_.active = output_.active = false;
+        return err;
+    }
+    const bool zeroSteps = options_.layout.reportZeroSteps && options_.layout.kind != BufferKind::Planar;
+    if (input_.active) {
+        r.inData = input_.bytes.data();
+        r.inRowBytes = input_.rowBytes;
+        r.inColumnBytes = zeroSteps ? 0 : input_.columnBytes;
+        r.inPlaneBytes = zeroSteps ? 0 : input_.planeBytes;
+    }
+    if (output_.active) {
+        r.outData = output_.bytes.data();
+        r.outRowBytes = output_.rowBytes;
+        r.outColumnBytes = zeroSteps ? 0 : output_.columnBytes;
+        r.outPlaneBytes = zeroSteps ? 0 : output_.planeBytes;
+    }
+    return noErr;
+}
+
+void HostSession::Progress(int32_t done, int32_t total) const
+{
+    if (options_.progress)
+        options_.progress(done, total);
+}
+
+bool HostSession::Abort() const { return options_.abort && options_.abort(); }
+
+OSErr HostSession::ColorServices(ColorServicesInfo* info) const
+{
+    if (info == nullptr)
+        return paramErr;
+    Components c{info->colorComponents[0], info->colorComponents[1], info->colorComponents[2],
+                 info->colorComponents[3]};
+    int16_t source = info->sourceSpace;
+    switch (info->selector) {
+    case plugIncolorServicesChooseColor: {
+        if (!ConvertColour(source, plugIncolorServicesRGBSpace, c))
+            return paramErr;
+        if (!options_.pickColour || !options_.pickColour(c))
+            return userCanceledErr;
+        source = plugIncolorServicesRGBSpace;
+        break;
+    }
+    case plugIncolorServicesConvertColor:
+        break;
+    case plugIncolorServicesGetSpecialColor: {
+        const int32_t id = info->selectorParameter.specialColorID;
+        if (id != plugIncolorServicesForegroundColor && id != plugIncolorServicesBackgroundColor)
+            return paramErr;
+        const RGBColor& rgb = id == plugIncolorServicesForegroundColor ? record_.foreground : record_.background;
+        c = {int16_t(rgb.red >> 8), int16_t(rgb.green >> 8), int16_t(rgb.blue >> 8), 0};
+        source = plugIncolorServicesRGBSpace;
+        break;
+    }
+    default:
+        return paramErr;
+    }
+    const int16_t result = info->resultSpace == plugIncolorServicesChosenSpace
+                               ? plugIncolorServicesRGBSpace
+                               : info->resultSpace;
+    if (!ConvertColour(source, result, c))
+        return paramErr;
+    for (int k = 0; k < 4; ++k)
+        info->colorComponents[k] = c[k];
+    info->resultSpace = result;
+    info->resultGamutInfoValid = 1;
+    info->resultInGamut = 1;
+    return noErr;
+}
+
+RunResult HostSession::Run(PluginMainProc entry)
+{
+    RunResult run;
+    intptr_t data = 0;
+    auto call = [&](int16_t selector) {
+        int16_t result = 0;
+        entry(selector, &record_, &data, &result);
+        run.steps.push_back({selector, result});
+        run.result = result;
+        return result;
+    };
+
+    bool ok = true;
+    if (options_.wantsParameters)
+        ok = call(filterSelectorParameters) == noErr;
+    if (ok)
+        ok = call(filterSelectorPrepare) == noErr;
+    if (ok) {
+        if (call(filterSelectorStart) == noErr) {
+            // Continue for as long as the filter still asks for data; finish either way.
+            OSErr continued = noErr;
+            while (DataRequested() && continued == noErr) {
+                continued = AdvanceState();
+                if (continued == noErr)
+                    continued = call(filterSelectorContinue);
+            }
+            const int16_t finished = call(filterSelectorFinish);
+            run.result = continued != noErr ? continued : finished;
+        }
+    }
+    FlushOutput();
+
+    // The host keeps the parameter block for the next run and owns its handle.
+    Handle parameters = record_.parameters;
+    if (options_.parameterBlock != nullptr && parameters != nullptr && handles_.Owns(parameters))
+        *options_.parameterBlock = handles_.Bytes(parameters);
+    run.leakedHandles = handles_.LiveCount() - (handles_.Owns(parameters) ? 1 : 0);
+    return run;
+}
+
+} // namespace
+
+RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options)
+{
+    HostSession session(document, options);
+    return session.Run(entry);
+}
+
+int16_t RunAbout(PluginMainProc entry)
+{
+    AboutRecord about{};
+    PlatformData platform{};
+    about.platformData = &platform;
+    about.sSPBasic = GetBasicSuite();
+    intptr_t data = 0;
+    int16_t result = 0;
+    entry(filterSelectorAbout, &about, &data, &result);
+    return result;
+}
+
+} // namespace pihost

@@ -1,0 +1,69 @@
+// RunFilter plays one filter run against a document, in the host's order of steps:
+// parameters (when settings are asked for), prepare, start, continue while data is still
+// requested, finish. Callbacks are bare function pointers without context, so the run in
+// progress is reached through one documented global (HostSession::current).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ColourSpaces.h"
+#include "Document.h"
+#include "hostapi/PluginInterface.h"
+
+namespace pihost {
+
+// How the host lays out the buffers it delivers.
+enum class BufferKind { Interleaved, PaddedRows, Planar };
+
+struct BufferLayout {
+    BufferKind kind = BufferKind::Interleaved;
+    int32_t rowPadding = 0;   // extra bytes after each row (PaddedRows)
+    bool reportZeroSteps = false; // report column and plane distances as 0 where allowed
+};
+
+struct RunOptions {
+    bool wantsParameters = false; // call the parameters step (the user asked for the dialog)
+    BufferLayout layout;
+
+    int16_t filterCase = 1;
+    int16_t planesField = -1;      // value of `planes`; -1: the document's plane count
+    int16_t outLayerPlanes = 0;    // for filter cases above 2
+
+    // Services a host may lack; tests switch them off.
+    bool offersAdvanceState = true;
+    bool offersHandleProcs = true;
+    bool offersColorServices = true;
+    bool offersBasicSuite = true;
+
+    RGBColor foreground{0, 0, 0};
+    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+
+    // The colour picker: gets the starting RGB colour, answers false when cancelled.
+    // Without one the picker always answers cancelled.
+    std::function<bool(Components&)> pickColour;
+    std::function<void(int32_t done, int32_t total)> progress;
+    std::function<bool()> abort;
+
+    // The parameter block the host keeps for the filter between runs (in and out).
+    std::vector<char>* parameterBlock = nullptr;
+};
+
+struct StepCall {
+    int16_t selector;
+    int16_t result;
+};
+
+struct RunResult {
+    int16_t result = 0;
+    std::vector<StepCall> steps;
+    size_t leakedHandles = 0; // handles the filter left behind, besides the parameter block
+};
+
+RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options);
+
+// The about step alone, outside any run.
+int16_t RunAbout(PluginMainProc entry);
+
+} // namespace pihost

@@ -1,0 +1,241 @@
+// Host services seen from a filter: image requests and addressing in every buffer layout,
+// the channel count, handle services with and without host procedures, colour requests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TestFilter.h"
+#include "framework/HandleServices.h"
+#include "framework/PluginEntry.h"
+#include "host/FilterRun.h"
+#include "host/HandleSuite.h"
+
+namespace {
+
+using pihost::BufferKind;
+using pihost::Document;
+
+Document MakeDocument(int32_t width, int32_t height, int32_t planes, int16_t mode = plugInModeRGBColor)
+{
+    Document doc;
+    doc.width = width;
+    doc.height = height;
+    doc.planes = planes;
+    doc.imageMode = mode;
+    doc.pixels.resize(size_t(width) * height * planes);
+    for (size_t i = 0; i < doc.pixels.size(); ++i)
+        doc.pixels[i] = uint8_t(i * 7 + 3);
+    return doc;
+}
+
+// A start step that inverts the input into the output through the plain pixel views.
+OSErr InvertStart(CPSFilter& f, int16_t selector)
+{
+    if (selector != filterSelectorStart)
+        return noErr;
+    const OSErr err = f.RequestWholeImage(true, true);
+    if (err != noErr)
+        return err;
+    const PixelView in = f.InputView();
+    const PixelView out = f.OutputView();
+    for (int32_t y = 0; y < out.height; ++y)
+        for (int32_t x = 0; x < out.width; ++x)
+            for (int32_t p = 0; p < out.planes; ++p)
+                out.Pixel(x, y)[p * out.planeStep] = uint8_t(255 - in.Pixel(x, y)[p * in.planeStep]);
+    f.ReleaseImage();
+    return noErr;
+}
+
+TEST(HostServices, AddressingWorksInEveryBufferLayout)
+{
+    struct Case {
+        const char* name;
+        BufferKind kind;
+        int32_t padding;
+        bool zeroSteps;
+        int32_t planes;
+    };
+    const Case cases[] = {
+        {"interleaved RGB", BufferKind::Interleaved, 0, false, 3},
+        {"zero steps RGB", BufferKind::Interleaved, 0, true, 3},
+        {"zero steps CMYK", BufferKind::Interleaved, 0, true, 4},
+        {"padded rows", BufferKind::PaddedRows, 5, false, 3},
+        {"planar CMYK", BufferKind::Planar, 0, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gScript = TestFilterScript{};
+        gScript.onStep = InvertStart;
+        Document doc = MakeDocument(7, 5, c.planes);
+        const Document before = doc;
+        pihost::RunOptions options;
+        options.layout.kind = c.kind;
+        options.layout.rowPadding = c.padding;
+        options.layout.reportZeroSteps = c.zeroSteps;
+        const pihost::RunResult run = pihost::RunFilter(PluginMain, doc, options);
+        EXPECT_EQ(run.result, noErr);
+        EXPECT_EQ(run.leakedHandles, 0u);
+        for (size_t i = 0; i < doc.pixels.size(); ++i)
+            ASSERT_EQ(doc.pixels[i], 255 - before.pixels[i]) << "byte " << i;
+    }
+}
+
+TEST(HostServices, ChannelCountOfLayersComesFromOutLayerPlanes)
+{
+    gScript = TestFilterScript{};
+    int16_t seen = 0;
+    gScript.onStep = [&](CPSFilter& f, int16_t selector) {
+        if (selector == filterSelectorStart)
+            seen = f.ChannelCount();
+        return InvertStart(f, selector);
+    };
+    Document doc = MakeDocument(3, 2, 5, plugInModeCMYKColor);
+    const Document before = doc;
+    pihost::RunOptions options;
+    options.filterCase = 3;
+    options.planesField = 3;
+    options.outLayerPlanes = 4;
+    EXPECT_EQ(pihost::RunFilter(PluginMain, doc, options).result, noErr);
+    EXPECT_EQ(seen, 4);
+    // Four planes requested and written; the fifth is left alone.
+    for (size_t i = 0; i < doc.pixels.size(); ++i)
+        EXPECT_EQ(doc.pixels[i], i % 5 == 4 ? before.pixels[i] : 255 - before.pixels[i]);
+}
+
+TEST(HostServices, MissingAdvanceStateIsBadParameters)
+{
+    gScript = TestFilterScript{};
+    gScript.onStep = InvertStart;
+    Document doc = MakeDocument(2, 2, 3);
+    const Document before = doc;
+    pihost::RunOptions options;
+    options.offersAdvanceState = false;
+    const pihost::RunResult run = pihost::RunFilter(PluginMain, doc, options);
+    EXPECT_EQ(run.result, filterBadParameters);
+    EXPECT_EQ(doc.pixels, before.pixels);
+    // A failed start step ends the run without finish.
+    ASSERT_FALSE(run.steps.empty());
+    EXPECT_EQ(run.steps.back().selector, filterSelectorStart);
+}
+
+TEST(HostServices, ImageColorSpaceFollowsTheMode)
+{
+    const std::pair<int16_t, int16_t> table[] = {
+        {plugInModeGrayScale, plugIncolorServicesGraySpace}, {plugInModeRGBColor, plugIncolorServicesRGBSpace},
+        {plugInModeCMYKColor, plugIncolorServicesCMYKSpace}, {plugInModeHSBColor, plugIncolorServicesHSBSpace},
+        {plugInModeLabColor, plugIncolorServicesLabSpace},   {plugInModeHSLColor, plugIncolorServicesRGBSpace},
+        {plugInModeMultichannel, plugIncolorServicesRGBSpace}, {plugInModeBitmap, plugIncolorServicesRGBSpace},
+    };
+    FilterRecord record{};
+    TestFilter filter;
+    filter.filterRecord = &record;
+    for (auto [mode, space] : table) {
+        record.imageMode = mode;
+        EXPECT_EQ(filter.ImageColorSpace(), space) << "mode " << mode;
+    }
+}
+
+TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
+{
+    pihost::HandleSuite suite;
+    pihost::HandleSuite::current = &suite;
+    HandleProcs complete = *suite.Procs();
+    HandleProcs newer = complete;
+    newer.handleProcsVersion = 2;
+    HandleProcs short7 = complete;
+    short7.numHandleProcs = 7;
+    HandleProcs noSetSize = complete;
+    noSetSize.setSizeProc = nullptr;
+
+    struct Case {
+        const char* name;
+        const HandleProcs* procs;
+        bool usesHost;
+    };
+    const Case cases[] = {
+        {"complete", &complete, true}, {"absent", nullptr, false}, {"newer version", &newer, false},
+        {"seven procedures", &short7, false}, {"no set-size", &noSetSize, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HostHandlesAvailable(c.procs), c.usesHost);
+        Handle h = NewHostHandle(c.procs, 12);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(suite.Owns(h), c.usesHost);
+        EXPECT_EQ(GetHostHandleSize(c.procs, h), 12);
+        Ptr data = LockHostHandle(c.procs, h);
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, "hello world", 12);
+        EXPECT_STREQ(*h, "hello world"); // either kind dereferences to its data
+        UnlockHostHandle(c.procs, h);
+        DisposeHostHandle(c.procs, h);
+        EXPECT_EQ(suite.LiveCount(), 0u);
+    }
+    pihost::HandleSuite::current = nullptr;
+}
+
+// A colour-services procedure that records the request and answers as told.
+ColorServicesInfo gLastRequest;
+OSErr gAnswer = noErr;
+int16_t gReply[4] = {0, 0, 0, 0};
+OSErr RecordingColorServices(ColorServicesInfo* info)
+{
+    gLastRequest = *info;
+    if (gAnswer == noErr)
+        std::memcpy(info->colorComponents, gReply, sizeof gReply);
+    return gAnswer;
+}
+
+TEST(HostServices, ColourRequestsFillTheRecordAndKeepTheColourOnFailure)
+{
+    FilterRecord record{};
+    record.colorServices = RecordingColorServices;
+    TestFilter filter;
+    filter.filterRecord = &record;
+
+    record.imageMode = plugInModeRGBColor;
+    gAnswer = noErr;
+    const int16_t reply[4] = {0x1FF, 0x280, 3, 4}; // only the low bytes count
+    std::memcpy(gReply, reply, sizeof reply);
+    uint8_t colour[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(filter.ConvertRGBColor(RGBColor{65535, 32768, 0}, colour));
+    EXPECT_EQ(gLastRequest.infoSize, 56);
+    EXPECT_EQ(gLastRequest.selector, plugIncolorServicesConvertColor);
+    EXPECT_EQ(gLastRequest.sourceSpace, plugIncolorServicesRGBSpace);
+    EXPECT_EQ(gLastRequest.resultSpace, plugIncolorServicesRGBSpace);
+    EXPECT_EQ(gLastRequest.colorComponents[0], 255);
+    EXPECT_EQ(gLastRequest.colorComponents[1], 128);
+    EXPECT_EQ(gLastRequest.colorComponents[2], 0);
+    EXPECT_EQ(gLastRequest.colorComponents[3], 0);
+    EXPECT_EQ(colour[0], 0xFF);
+    EXPECT_EQ(colour[1], 0x80);
+    EXPECT_EQ(colour[2], 3);
+    EXPECT_EQ(colour[3], 4);
+
+    // Background in RGB from a CMYK image.
+    record.imageMode = plugInModeCMYKColor;
+    ASSERT_TRUE(filter.GetBackgroundColor(colour, true));
+    EXPECT_EQ(gLastRequest.selector, plugIncolorServicesGetSpecialColor);
+    EXPECT_EQ(gLastRequest.resultSpace, plugIncolorServicesRGBSpace);
+    EXPECT_EQ(gLastRequest.selectorParameter.specialColorID, plugIncolorServicesBackgroundColor);
+    ASSERT_TRUE(filter.GetForegroundColor(colour, false));
+    EXPECT_EQ(gLastRequest.resultSpace, plugIncolorServicesCMYKSpace);
+    EXPECT_EQ(gLastRequest.selectorParameter.specialColorID, plugIncolorServicesForegroundColor);
+
+    // A cancelled picker leaves the colour as it was.
+    gAnswer = userCanceledErr;
+    uint8_t picked[4] = {10, 20, 30, 40};
+    EXPECT_FALSE(filter.PickColor(picked, true));
+    EXPECT_EQ(gLastRequest.selector, plugIncolorServicesChooseColor);
+    EXPECT_EQ(gLastRequest.selectorParameter.pickerPrompt, nullptr);
+    EXPECT_EQ(gLastRequest.colorComponents[2], 30);
+    EXPECT_EQ(picked[0], 10);
+    EXPECT_EQ(picked[3], 40);
+    EXPECT_FALSE(filter.ConvertRGBColor(RGBColor{1, 2, 3}, picked));
+    EXPECT_EQ(picked[1], 20);
+
+    record.colorServices = nullptr;
+    EXPECT_FALSE(filter.GetBackgroundColor(picked, true));
+}
+
+} // namespace
