@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs one pihost command with the native build and with the Windows build under Wine,
+# and fails unless both print the same lines and write byte-identical images.
+#
+#   compare-with-native.sh NATIVE_DIST WINDOWS_DIST WORK_DIR MODULE INPUT [pihost options...]
+#
+# MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
+set -uo pipefail
+native_dist=$1 windows_dist=$2 work=$3 module=$4 input=$5
+shift 5
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$work"
+
+if [ "$input" = "-" ]; then
+  "$native_dist/pihost" info "$native_dist/$module.so" >"$work/native.txt" 2>"$work/native.err"
+  native_status=$?
+  bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" info "$windows_dist/$module.8bf" \
+    >"$work/windows.txt" 2>"$work/windows.err"
+  windows_status=$?
+else
+  rm -f "$work/native.png" "$work/windows.png"
+  "$native_dist/pihost" run "$native_dist/$module.so" "$input" "$work/native.png" "$@" \
+    >"$work/native.txt" 2>"$work/native.err"
+  native_status=$?
+  bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" run "$windows_dist/$module.8bf" \
+    "$input" "$work/windows.png" "$@" >"$work/windows.txt" 2>"$work/windows.err"
+  windows_status=$?
+fi
+
+# Wine may print carriage returns; the lines themselves must match.
+tr -d '\r' <"$work/windows.txt" >"$work/windows.lf.txt"
+failed=0
+if [ "$native_status" != "$windows_status" ]; then
+  echo "exit status differs: native $native_status, Windows $windows_status"
+  failed=1
+fi
+if ! diff -u "$work/native.txt" "$work/windows.lf.txt"; then
+  echo "printed lines differ"
+  failed=1
+fi
+if [ "$input" != "-" ]; then
+  if [ -f "$work/native.png" ] && ! cmp "$work/native.png" "$work/windows.png"; then
+    echo "output images differ"
+    failed=1
+  elif [ -f "$work/windows.png" ] && [ ! -f "$work/native.png" ]; then
+    echo "only the Windows build wrote an output image"
+    failed=1
+  fi
+fi
+echo "native ($native_status):"; cat "$work/native.txt"
+[ "$failed" = 0 ] || { echo "--- Windows stderr:"; cat "$work/windows.err"; }
+exit "$failed"
