@@ -127,7 +127,9 @@ TEST_F(Lifecycle, FailingStepsReleaseTheObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        gScript.onStep = [&](CPSFilter&, int16_t) { return c.stepResult; };
+        gScript.onStep = [&](CPSFilter&, int16_t selector) {
+            return selector == c.selector ? c.stepResult : noErr;
+        };
         EXPECT_EQ(Call(filterSelectorPrepare), c.selector == filterSelectorPrepare ? c.expected : noErr);
         if (c.selector != filterSelectorPrepare)
             EXPECT_EQ(Call(c.selector), c.expected);
