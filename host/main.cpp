@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ColourPicker.h"
 #include "host/Document.h"
 #include "host/FilterRun.h"
 #include "host/PluginModule.h"
@@ -136,6 +137,7 @@ int Run(const std::vector<std::string>& args)
     ProgressBar bar;
     options.progress = [&bar](int32_t done, int32_t total) { bar.Show(done, total); };
     options.abort = [] { return gInterrupted != 0; };
+    options.pickColour = pihost::PickSystemColour;
     std::signal(SIGINT, OnInterrupt);
 
     const pihost::RunResult run = pihost::RunFilter(module.Entry(), document, options);

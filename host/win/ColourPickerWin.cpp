@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include "host/ColourPicker.h"
+
+namespace pihost {
+
+bool PickSystemColour(Components& rgb)
+{
+    static COLORREF customColours[16] = {};
+    CHOOSECOLORW choose{};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = GetConsoleWindow();
+    choose.rgbResult = RGB(rgb[0], rgb[1], rgb[2]);
+    choose.lpCustColors = customColours;
+    choose.Flags = CC_FULLOPEN | CC_RGBINIT;
+    if (!ChooseColorW(&choose))
+        return false;
+    rgb = {int16_t(GetRValue(choose.rgbResult)), int16_t(GetGValue(choose.rgbResult)),
+           int16_t(GetBValue(choose.rgbResult)), 0};
+    return true;
+}
+
+} // namespace pihost
