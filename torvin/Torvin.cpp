@@ -1,5 +1,7 @@
 #include "Torvin.h"
 
+#include "colour/Palette.h"
+
 namespace {
 constexpr const char* kProductName = "Torvin";
 constexpr const char* kVersionText = "v2.2 August 2020";
@@ -32,7 +34,12 @@ OSErr CTorvin::DoPrepare()
 
 OSErr CTorvin::DoStart()
 {
+    CTorvinParams record;
+    const OSErr taken = TakeRunParams(record);
+    if (taken != noErr)
+        return taken;
     const OSErr requested = RequestWholeImage(false, true);
     ReleaseImage();
+    WriteBackParams(record);
     return requested;
 }
