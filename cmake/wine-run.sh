@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Debian's 64-bit Wine:
+#
+#   cmake/wine-run.sh PROGRAM.exe [ARGS...]
+#
+# Standard output, standard error and the exit status pass through unchanged. Unix paths work
+# as the program and as arguments: Wine maps / to drive Z:, so /tmp/in.png is Z:\tmp\in.png
+# to the program, and Win32 file calls accept the forward slashes as they stand.
+#
+# The Wine prefix is ${KORVANE_WINEPREFIX:-<checkout>/build/wineprefix}. The first run creates
+# it, which takes several seconds; a lock keeps simultaneous first runs from colliding.
+# Programs that open windows need an X display: wrap the call in `xvfb-run -a`.
+set -euo pipefail
+
+if (($# < 1)); then
+  echo "usage: $0 PROGRAM.exe [ARGS...]" >&2
+  exit 2
+fi
+
+repoDir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Debian puts the loader outside PATH.
+wine=""
+for candidate in /usr/lib/wine/wine64 $(dpkg -L wine64 2>/dev/null | grep -E '/wine64$' || true); do
+  if [[ -x $candidate ]]; then
+    wine=$candidate
+    break
+  fi
+done
+if [[ -z $wine ]]; then
+  echo "error: wine64 not found; install it with: apt-get install wine64" >&2
+  exit 127
+fi
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${KORVANE_WINEPREFIX:-$repoDir/build/wineprefix}
+# Wine refuses a relative prefix.
+[[ $WINEPREFIX == /* ]] || WINEPREFIX=$PWD/$WINEPREFIX
+
+readonly readyMark=$WINEPREFIX/.korvane-ready
+if [[ ! -e $readyMark ]]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [[ ! -e $readyMark ]]; then
+      # A prefix left half-made by an interrupted first run is started over.
+      rm -rf "$WINEPREFIX"
+      "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+      # wineboot returns before the wineserver has written the registry out.
+      wineserver=$(dirname "$wine")/wineserver64
+      [[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
+      "$wineserver" -w || true
+      touch "$readyMark"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+exec "$wine" "$@"
