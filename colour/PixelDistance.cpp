@@ -1,7 +1,7 @@
 // Growth of the offset table of CPixelDistance.
 //
 // The table order is that of an ordered multimap filled by hinted insertion: each
-// group of a ring (the offsets (±i, ±a) and (±a, ±i) of one key a*a + i*i) is inserted
+// group G(a, i) of ring a (the offsets (±i, ±a) and (±a, ±i), of key a*a + i*i) is inserted
 // in reverse order, every entry hinted by the one inserted before it, the first entry
 // of a ring hinted by the search cursor. That puts each group, as a block, before the
 // groups of equal key already present, except the ring's axis group, which lands next
