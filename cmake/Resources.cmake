@@ -1,0 +1,53 @@
+# korvane_add_resources(MODULE GENERATOR source RC file [LINUX_EXPORT source]) gives a module
+# its property list and terminology, both built from the module's terminology table:
+# - Windows: GENERATOR, a small program compiled for the build machine, writes
+#   <MODULE>.pipl and <MODULE>.aete into the build folder, and the .rc file includes them
+#   as user-defined resources.
+# - Linux: there is no resource section, so LINUX_EXPORT (KorvaneResource) is linked into
+#   the module and builds the same bytes from the same table at run time.
+if(CMAKE_CROSSCOMPILING)
+  find_program(KORVANE_HOST_CXX NAMES c++ g++ clang++ REQUIRED
+               DOC "C++ compiler for programs that run on the build machine")
+endif()
+
+function(korvane_add_resources module)
+  cmake_parse_arguments(ARG "" "GENERATOR;RC;LINUX_EXPORT;TERMINOLOGY" "" ${ARGN})
+  if(NOT WIN32)
+    target_sources(${module} PRIVATE ${ARG_LINUX_EXPORT})
+    return()
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}")
+  set(pipl "${out}/${module}.pipl")
+  set(aete "${out}/${module}.aete")
+  set(sources
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_GENERATOR}"
+    "${CMAKE_SOURCE_DIR}/framework/PluginResources.cpp")
+  set(headers
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_TERMINOLOGY}"
+    "${CMAKE_SOURCE_DIR}/framework/PluginResources.h"
+    "${CMAKE_SOURCE_DIR}/hostapi/PluginInterface.h"
+    "${CMAKE_SOURCE_DIR}/hostapi/FourCC.h")
+  if(CMAKE_CROSSCOMPILING)
+    set(generator "${out}/${module}ResourceGen${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+    add_custom_command(OUTPUT "${generator}"
+      COMMAND "${KORVANE_HOST_CXX}" -std=c++17 -O1 "-I${CMAKE_SOURCE_DIR}"
+              "-I${CMAKE_CURRENT_SOURCE_DIR}" ${sources} -o "${generator}"
+      DEPENDS ${sources} ${headers}
+      COMMENT "Building the resource generator of ${module} for the build machine"
+      VERBATIM)
+  else()
+    add_executable(${module}ResourceGen ${sources})
+    target_link_libraries(${module}ResourceGen PRIVATE hostapi)
+    set_target_properties(${module}ResourceGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${out}")
+    set(generator ${module}ResourceGen)
+  endif()
+  add_custom_command(OUTPUT "${pipl}" "${aete}"
+    COMMAND "${generator}" "${pipl}" "${aete}"
+    DEPENDS "${generator}"
+    COMMENT "Writing the property list and terminology of ${module}"
+    VERBATIM)
+  set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RC}" PROPERTIES
+    OBJECT_DEPENDS "${pipl};${aete}")
+  # windres looks for the files an .rc names in its include folders.
+  target_include_directories(${module} PRIVATE "${out}" "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
