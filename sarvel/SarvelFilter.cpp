@@ -1,11 +1,62 @@
 #include "SarvelFilter.h"
 
+#include "SarvelThreads.h"
+#include "framework/HandleServices.h"
+#include "framework/ProcessorCount.h"
+
 namespace {
 constexpr const char* kProductName = "Sarvel";
 constexpr const char* kVersionText = "v2.1 August 2019";
 constexpr const char* kLegalNotice = "Copyright (c) the Korvane developers. All rights reserved.";
 constexpr const char* kStoreAddress = "https://korvane.example/store";
 constexpr const char* kHomeAddress = "https://korvane.example/";
+
+// The planes a run works on: a layer's planes from filter case 3 on, else the image's.
+int32_t PlaneCount(const FilterRecord& record)
+{
+    const int32_t planes = record.filterCase <= 2 ? record.planes : record.outLayerPlanes;
+    return planes != 0 ? planes : record.planes;
+}
+
+PixelView ViewOf(void* data, int32_t rowBytes, int32_t columnBytes, int32_t planeBytes,
+                 int32_t width, int32_t height, int32_t planes)
+{
+    PixelView view;
+    view.base = static_cast<uint8_t*>(data);
+    view.rowBytes = rowBytes;
+    view.columnStep = columnBytes != 0 ? columnBytes : planes;
+    view.planeStep = planeBytes != 0 ? planeBytes : 1;
+    view.width = width;
+    view.height = height;
+    view.planes = planes;
+    return view;
+}
+
+// The host's progress and abort callbacks, for the passes.
+class HostCallbacks : public PassHost {
+public:
+    explicit HostCallbacks(const CPSFilter& filter) : filter_(filter) {}
+    void Progress(int32_t done, int32_t total) override { filter_.ReportProgress(done, total); }
+    bool IsAbortRequested() override { return filter_.IsAbortRequested(); }
+
+private:
+    const CPSFilter& filter_;
+};
+
+class SingleThreadBands : public BandListener {
+public:
+    SingleThreadBands(PassHost& host, int32_t height) : host_(host), height_(height) {}
+    bool BandFinished(int32_t rowsDone) override
+    {
+        host_.Progress(rowsDone, height_);
+        return !host_.IsAbortRequested();
+    }
+
+private:
+    PassHost& host_;
+    int32_t height_;
+};
+
 } // namespace
 
 CSarvelFilter::CSarvelFilter()
@@ -21,18 +72,159 @@ CSarvelFilter::~CSarvelFilter() = default;
 
 OSErr CSarvelFilter::DoAbout() { return noErr; }
 
-OSErr CSarvelFilter::DoParameters() { return noErr; }
+OSErr CSarvelFilter::DoParameters()
+{
+    LoadSavedParams();
+    // Whether or not the host wants the dialog, the settings read so far are the ones
+    // handed back in the parameter block.
+    ReadScriptingParams();
+    StoreParamsToHandle();
+    return noErr;
+}
 
 OSErr CSarvelFilter::DoPrepare()
 {
     filterRecord->bufferSpace = 0;
     filterRecord->maxSpace = 0;
+    LoadSavedParams();
     return noErr;
 }
 
+void CSarvelFilter::LoadSavedParams() { params.ResetToDefaults(); }
+
 OSErr CSarvelFilter::DoStart()
 {
-    const OSErr requested = RequestWholeImage(true, true);
+    FilterRecord* record = filterRecord;
+    // Scripted keys stand on top of the loaded settings; a host that wants the dialog (or
+    // plays nothing back) supplies them in the parameter block instead.
+    if (ReadScriptingParams() && !LoadParamsFromHandle())
+        return filterBadParameters;
+    if (record->advanceState == nullptr)
+        return filterBadParameters;
+
+    // Without a plane count every pixel would sit at the same byte, and a CMYK black test
+    // needs plane 3: refuse before the host delivers anything.
+    const int32_t planes = PlaneCount(*record);
+    const bool isCmyk = record->imageMode == plugInModeCMYKColor;
+    if (planes <= 0 || planes > 255 || (isCmyk && planes < 4))
+        return filterBadParameters;
+
+    const int32_t width = record->imageSize.h > 0 ? record->imageSize.h : 0;
+    const int32_t height = record->imageSize.v > 0 ? record->imageSize.v : 0;
+    const Rect whole{0, 0, int16_t(height), int16_t(width)};
+    record->inLoPlane = record->outLoPlane = 0;
+    record->inHiPlane = record->outHiPlane = int16_t(planes - 1);
+    record->inRect = whole;
+    record->outRect = whole;
+
+    const AdvanceStateProc advanceState = record->advanceState;
+    const OSErr advanced = advanceState();
+    if (advanced != noErr)
+        return EndRun(advanced);
+    if (width == 0 || height == 0)
+        return EndRun(noErr);
+    if (record->inData == nullptr || record->outData == nullptr)
+        return EndRun(filterBadParameters);
+
+    const PixelView input = ViewOf(record->inData, record->inRowBytes, record->inColumnBytes,
+                                   record->inPlaneBytes, width, height, planes);
+    const PixelView output = ViewOf(record->outData, record->outRowBytes, record->outColumnBytes,
+                                    record->outPlaneBytes, width, height, planes);
+    HostCallbacks host(*this);
+    const int32_t workers = WorkerCount();
+    bool isDone = true;
+    if (workers == 1) {
+        SpreadSettings settings;
+        settings.isCmyk = isCmyk;
+        settings.paintsRemainderWhite = params.PaintsRemainderWhite();
+        isDone = RunSingleThreadPass(input, output, settings, host);
+    } else {
+        SarvelThread prototype(*this, params);
+        prototype.isCmyk = isCmyk;
+        prototype.imageHeight = uint16_t(height);
+        prototype.imageWidth = uint16_t(width);
+        prototype.planeCount = uint8_t(planes);
+        prototype.blackThreshold = isCmyk ? kCmykBlackBelow : kRgbBlackAtMost;
+        prototype.inBase = input.base;
+        prototype.outBase = output.base;
+        prototype.inPlaneStep = input.planeStep;
+        prototype.outPlaneStep = output.planeStep;
+        prototype.inColumnStep = input.columnStep;
+        prototype.outColumnStep = output.columnStep;
+        prototype.inRowStep = record->inRowBytes;
+        prototype.outRowStep = record->outRowBytes;
+        prototype.bandHeight = int16_t(kBandRows);
+        isDone = RunThreadedPass(prototype, workers, host);
+    }
+    // A half-painted image from a failed worker is not a result.
+    return EndRun(isDone ? noErr : filterBadParameters);
+}
+
+OSErr CSarvelFilter::EndRun(OSErr result)
+{
     ReleaseImage();
-    return requested;
+    WriteScriptingParams();
+    return result;
+}
+
+bool CSarvelFilter::RunSingleThreadPass(const PixelView& input, const PixelView& output,
+                                        const SpreadSettings& settings, PassHost& host)
+{
+    distance.maxRings = uint16_t(params.maxDepth);
+    SingleThreadBands bands(host, input.height);
+    SpreadRows(input, output, settings, distance, 0, input.height, &bands);
+    return true;
+}
+
+void CSarvelFilter::AddProgress(int32_t rows)
+{
+    boost::lock_guard<boost::mutex> lock(progressLock);
+    progressRows += rows;
+}
+
+int32_t CSarvelFilter::ProgressRows()
+{
+    boost::lock_guard<boost::mutex> lock(progressLock);
+    return progressRows;
+}
+
+int32_t CSarvelFilter::WorkerCount() const
+{
+    return forcedWorkerCount > 0 ? WorkerCountFor(forcedWorkerCount)
+                                 : WorkerCountFor(LogicalProcessorCount());
+}
+
+void CSarvelFilter::StoreParamsToHandle()
+{
+    FilterRecord* record = filterRecord;
+    const HandleProcs* procs = HandleServices();
+    const int32_t size = int32_t(kSarvelBlockSize);
+    if (record->parameters == nullptr) {
+        record->parameters = NewHostHandle(procs, size);
+    } else if (GetHostHandleSize(procs, record->parameters) != size &&
+               HostHandlesAvailable(procs)) {
+        procs->setSizeProc(record->parameters, size);
+    }
+    Handle handle = record->parameters;
+    if (handle == nullptr || GetHostHandleSize(procs, handle) < size)
+        return;
+    Ptr block = LockHostHandle(procs, handle);
+    if (block != nullptr)
+        WriteParamsBlock(params, reinterpret_cast<uint8_t*>(block));
+    UnlockHostHandle(procs, handle);
+}
+
+bool CSarvelFilter::LoadParamsFromHandle()
+{
+    const HandleProcs* procs = HandleServices();
+    Handle handle = filterRecord->parameters;
+    if (handle == nullptr)
+        return false;
+    const int32_t size = GetHostHandleSize(procs, handle);
+    Ptr block = LockHostHandle(procs, handle);
+    const bool isValid = ReadParamsBlock(reinterpret_cast<const uint8_t*>(block),
+                                         block != nullptr && size > 0 ? std::size_t(size) : 0,
+                                         params);
+    UnlockHostHandle(procs, handle);
+    return isValid;
 }

@@ -1,0 +1,56 @@
+// The settings of CSarvelFilter in the host's scripting descriptors: read before a run,
+// handed back after it so that a recording host can repeat the run.
+#include "SarvelFilter.h"
+
+#include "framework/Descriptors.h"
+#include "hostapi/FourCC.h"
+
+namespace {
+constexpr DescriptorKeyID keyMaxDepth = hostapi::FourCC("MxLv");
+constexpr DescriptorKeyID keyPaintRemainderWhite = hostapi::FourCC("SkCo");
+} // namespace
+
+bool CSarvelFilter::ReadScriptingParams()
+{
+    PIDescriptorParameters* block = filterRecord->descriptorParameters;
+    if (!HostDescriptorsAvailable(block))
+        return true;
+
+    const ReadDescriptorProcs* procs = block->readDescriptorProcs;
+    DescriptorKeyID keys[] = {keyMaxDepth, keyPaintRemainderWhite, 0};
+    PIReadDescriptor reader = procs->openReadDescriptorProc(block->descriptor, keys);
+    if (reader != nullptr) {
+        DescriptorKeyID key = 0;
+        DescriptorTypeID type = 0;
+        int32_t flags = 0;
+        while (procs->getKeyProc(reader, &key, &type, &flags)) {
+            if (key == keyMaxDepth) {
+                // The depth field is 16 bits wide: keep the low half, as stored.
+                int32_t depth = 0;
+                procs->getIntegerProc(reader, &depth);
+                params.maxDepth = int16_t(uint16_t(uint32_t(depth) & 0xFFFFu));
+            } else if (key == keyPaintRemainderWhite) {
+                Boolean isWhite = 0;
+                procs->getBooleanProc(reader, &isWhite);
+                params.paintRemainder = isWhite ? kPaintRemainderWhite : kPaintRemainderBlack;
+            }
+        }
+        CloseDescriptorReader(block, HandleServices(), reader);
+    }
+    return IsDialogRequested(block);
+}
+
+void CSarvelFilter::WriteScriptingParams()
+{
+    PIDescriptorParameters* block = filterRecord->descriptorParameters;
+    if (!HostDescriptorsAvailable(block))
+        return;
+    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
+    PIWriteDescriptor writer = procs->openWriteDescriptorProc();
+    if (writer == nullptr)
+        return;
+    procs->putBooleanProc(writer, keyPaintRemainderWhite,
+                          params.PaintsRemainderWhite() ? Boolean(1) : Boolean(0));
+    procs->putIntegerProc(writer, keyMaxDepth, int32_t(uint16_t(params.maxDepth)));
+    CloseDescriptorWriter(block, HandleServices(), writer);
+}
