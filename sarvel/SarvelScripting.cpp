@@ -2,13 +2,11 @@
 // handed back after it so that a recording host can repeat the run.
 #include "SarvelFilter.h"
 
+#include "SarvelTerminology.h"
 #include "framework/Descriptors.h"
-#include "hostapi/FourCC.h"
 
-namespace {
-constexpr DescriptorKeyID keyMaxDepth = hostapi::FourCC("MxLv");
-constexpr DescriptorKeyID keyPaintRemainderWhite = hostapi::FourCC("SkCo");
-} // namespace
+using sarvel::keyMaxDepth;
+using sarvel::keyPaintRemainderWhite;
 
 bool CSarvelFilter::ReadScriptingParams()
 {

@@ -1,0 +1,144 @@
+// The worker threads: stripes, worker counts, progress, abort and failing workers. The
+// worker count is set per test, never taken from the machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "SarvelHostRun.h"
+#include "framework/PluginEntry.h"
+#include "sarvel/SarvelThreads.h"
+
+using namespace sarveltest;
+
+namespace {
+
+TEST(SarvelStripes, EqualStripesWithTheRemainderLast)
+{
+    struct Case {
+        int32_t height, workers;
+        std::vector<std::pair<int32_t, int32_t>> stripes;
+    };
+    const Case cases[] = {
+        {100, 8, {{0, 12}, {12, 24}, {24, 36}, {36, 48}, {48, 60}, {60, 72}, {72, 84}, {84, 100}}},
+        {5, 8, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 5}}},
+        {7, 3, {{0, 2}, {2, 4}, {4, 7}}},
+        {42, 1, {{0, 42}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " rows, " + std::to_string(c.workers) + " workers");
+        std::vector<std::pair<int32_t, int32_t>> stripes;
+        for (int32_t i = 0; i < c.workers; ++i) {
+            int32_t start = 0, end = 0;
+            StripeRows(c.height, c.workers, i, start, end);
+            stripes.emplace_back(start, end);
+        }
+        EXPECT_EQ(stripes, c.stripes);
+    }
+}
+
+TEST(SarvelStripes, WorkerCountFromTheProcessorCount)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 8}, {1, 1}, {2, 2}, {64, 64}, {127, 64}, {128, 64}, {256, 64}, {-3, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkerCountFor(c.first), c.second) << c.first << " processors";
+}
+
+class SarvelWorkers : public ::testing::Test {
+protected:
+    void SetUp() override { gSetup = FilterSetup{}; }
+
+    struct Outcome {
+        int16_t result = 0;
+        Image image;
+        std::vector<int32_t> progress;
+    };
+
+    Outcome RunWith(int32_t workers, const Image& page, std::vector<char> block,
+                    std::function<bool()> abort = nullptr)
+    {
+        gSetup.workers = workers;
+        pihost::Document document = DocumentOf(page);
+        pihost::RunOptions options;
+        options.parameterBlock = &block;
+        options.abort = std::move(abort);
+        Outcome outcome;
+        options.progress = [&](int32_t done, int32_t total) {
+            outcome.progress.push_back(done);
+            EXPECT_EQ(total, page.height);
+        };
+        outcome.result = pihost::RunFilter(PluginMain, document, options).result;
+        outcome.image = ImageOf(document);
+        return outcome;
+    }
+};
+
+// On a page where every search finds its source (or the depth limit) long before eight
+// offsets in a row fall outside, any split gives the single-thread image byte for byte.
+TEST_F(SarvelWorkers, AnyWorkerCountPaintsTheSameImage)
+{
+    struct Case {
+        int32_t width, height;
+        int16_t maxDepth;
+        char remainder;
+    };
+    const Case cases[] = {{150, 301, 256, 'B'}, {97, 211, 6, 'W'}, {60, 5, 256, 'W'}};
+    for (const Case& c : cases) {
+        const Image page = RandomPage(c.width, c.height, 3, uint32_t(c.height), 9);
+        const std::vector<char> block = BlockOf(c.maxDepth, c.remainder);
+        const Outcome single = RunWith(1, page, block);
+        ASSERT_EQ(single.result, noErr);
+        ASSERT_FALSE(single.image == page);
+        for (const int32_t workers : {2, 3, 8, 64}) {
+            SCOPED_TRACE(std::to_string(c.height) + " rows, " + std::to_string(workers) +
+                         " workers");
+            const Outcome threaded = RunWith(workers, page, block);
+            EXPECT_EQ(threaded.result, noErr);
+            EXPECT_TRUE(threaded.image == single.image);
+            ASSERT_FALSE(threaded.progress.empty());
+            EXPECT_EQ(threaded.progress.back(), c.height);
+            for (const int32_t done : threaded.progress)
+                EXPECT_LE(done, c.height);
+        }
+    }
+}
+
+// An abort stops each worker at a band boundary: every row is either fully painted or
+// as the host delivered it, and the run still succeeds.
+TEST_F(SarvelWorkers, AbortStopsAtBandBoundaries)
+{
+    const Image page = RandomPage(400, 900, 3, 3, 30);
+    const std::vector<char> block = BlockOf(256, 'W');
+    const Image painted = RunWith(1, page, block).image;
+    const Outcome aborted = RunWith(3, page, block, [] { return true; });
+    EXPECT_EQ(aborted.result, noErr);
+    const int32_t rowBytes = page.width * 3;
+    for (int32_t y = 0; y < page.height; ++y) {
+        const bool isPainted = std::equal(aborted.image.At(0, y), aborted.image.At(0, y) + rowBytes,
+                                          painted.At(0, y));
+        const bool isUntouched = std::equal(aborted.image.At(0, y),
+                                            aborted.image.At(0, y) + rowBytes, page.At(0, y));
+        EXPECT_TRUE(isPainted || isUntouched) << "row " << y;
+    }
+    for (const int32_t done : aborted.progress)
+        EXPECT_LE(done, page.height);
+}
+
+// A worker that fails (here: its first progress report throws, as when its table cannot
+// grow) fails the run; the others are stopped and joined before the step returns.
+TEST_F(SarvelWorkers, FailingWorkerFailsTheRun)
+{
+    const Image page = RandomPage(120, 400, 3, 9, 12);
+    for (const int32_t workers : {2, 3, 8}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        gSetup.failingProgressCall = 1;
+        const Outcome outcome = RunWith(workers, page, BlockOf(256, 'B'));
+        EXPECT_EQ(outcome.result, filterBadParameters);
+        gSetup.failingProgressCall = 0;
+    }
+}
+
+} // namespace
