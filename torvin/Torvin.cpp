@@ -1,5 +1,10 @@
 #include "Torvin.h"
 
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "AntiAliasCleanUp.h"
 #include "colour/Palette.h"
 
 namespace {
@@ -17,9 +22,15 @@ CTorvin::CTorvin()
     legalNotice = kLegalNotice;
     storeAddress = kStoreAddress;
     homeAddress = kHomeAddress;
+    // The plain test-and-paint function reaches the run's filter through this pointer.
+    gPaintingEngine = &engine;
 }
 
-CTorvin::~CTorvin() = default;
+CTorvin::~CTorvin()
+{
+    if (gPaintingEngine == &engine)
+        gPaintingEngine = nullptr;
+}
 
 OSErr CTorvin::DoAbout() { return noErr; }
 
@@ -38,8 +49,67 @@ OSErr CTorvin::DoStart()
     const OSErr taken = TakeRunParams(record);
     if (taken != noErr)
         return taken;
-    const OSErr requested = RequestWholeImage(false, true);
+
+    // The planes of the data; the first four at most are compared and painted.
+    const int16_t planeCount = ChannelCount();
+    const int channels = planeCount == 0 ? 3 : planeCount > 4 ? 4 : planeCount;
+    const int16_t imageMode = filterRecord->imageMode;
+    engine.Attach(PixelView{}, channels, imageMode, &engineHost, nullptr);
+    engine.SetTargetWindow(record.fillColor, record.tolerance);
+    fixAntiAliasing = record.paintGreyPixels != 0 ? 1 : 0;
+
+    palette.reset();
+    if (record.randomColors == 0) {
+        // A palette that cannot be made leaves random colours, not a failed run.
+        const std::string path(record.paletteFile, strnlen(record.paletteFile, kPaletteFileSize));
+        palette.reset(new (std::nothrow) CPSPalette(path));
+    }
+
+    // Copied out: the callback sits misaligned in the packed record.
+    const AdvanceStateProc advanceState = filterRecord->advanceState;
+    if (advanceState == nullptr)
+        return filterBadParameters;
+
+    OSErr result = RequestWholeImage(false, true);
+    if (result == noErr) {
+        const PixelView image = OutputView();
+        engine.Attach(image, channels, imageMode, &engineHost, palette.get());
+        if (fixAntiAliasing != 0)
+            CleanUpAntiAliasing(image, channels, imageMode);
+
+        FillSettings settings;
+        settings.fillColor = record.fillColor;
+        settings.tolerance = record.tolerance;
+        settings.measureArea = record.measureArea != 0;
+        settings.flagAreas = record.flagAreas != 0;
+        settings.flagSize = record.flagSize;
+        settings.flagColor = record.flagColor;
+        settings.joinAreas = record.joinAreas != 0;
+        settings.joinSize = record.joinSize;
+        if (!engine.FillAreas(settings))
+            result = userCanceledErr;
+        // Areas found before a cancel are joined too.
+        if (settings.joinAreas)
+            engine.JoinSmallAreas(settings);
+    }
     ReleaseImage();
     WriteBackParams(record);
-    return requested;
+    return result;
 }
+
+bool CTorvin::EngineHost::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4])
+{
+    return filter_.CPSFilter::ConvertRGBColor(rgb, colour);
+}
+
+bool CTorvin::EngineHost::ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4])
+{
+    return filter_.CPSFilter::ConvertSwatch(swatch, colour);
+}
+
+void CTorvin::EngineHost::ReportProgress(int32_t done, int32_t total)
+{
+    filter_.CPSFilter::ReportProgress(done, total);
+}
+
+bool CTorvin::EngineHost::IsAbortRequested() { return filter_.CPSFilter::IsAbortRequested(); }

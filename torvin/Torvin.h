@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FillEngine.h"
 #include "TorvinParams.h"
 #include "framework/PSFilter.h"
 
@@ -47,18 +48,26 @@ public:
     // Members, in this order --------------------------------------------------------------
 
     CTorvinParams params;
-    std::vector<uint32_t> joinSeeds;   // row << 16 | column, in order of recording
-    uint32_t areaPixelCount = 0;
-    int32_t areaLeft = 0;
-    int32_t areaTop = 0;
-    int32_t areaRight = 0;
-    int32_t areaBottom = 0;
-    uint8_t channelCount = 3;
-    uint8_t windowLow[4] = {};
-    uint8_t windowHigh[4] = {};
-    uint8_t paintColor[4] = {};
+    // The fill's state: window, paint colour, area statistics, channel count and the
+    // join seeds, which stay with the filter object.
+    FillEngine engine;
     std::unique_ptr<CPSPalette> palette;
     uint8_t fixAntiAliasing = 0;
     std::vector<std::string> palettePaths;
     std::vector<std::string> paletteNames;
+
+private:
+    // The engine's way to the host's colour services, progress and cancellation.
+    class EngineHost : public FillHost {
+    public:
+        explicit EngineHost(CTorvin& filter) : filter_(filter) {}
+        bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]) override;
+        bool ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4]) override;
+        void ReportProgress(int32_t done, int32_t total) override;
+        bool IsAbortRequested() override;
+
+    private:
+        CTorvin& filter_;
+    };
+    EngineHost engineHost{*this};
 };
