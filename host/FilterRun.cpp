@@ -56,6 +56,8 @@ private:
     Document& document_;
     const RunOptions& options_;
     HandleSuite handles_;
+    DescriptorSuite descriptors_{handles_};
+    PIDescriptorParameters descriptorBlock_{};
     FilterRecord record_{};
     PlatformData platform_{};
     Delivery input_;
@@ -100,12 +102,24 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.inputRate = r.maskRate = 1 << 16;
     if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
         r.parameters = handles_.FromBytes(*options.parameterBlock);
+    if (options.offersDescriptors) {
+        DescriptorSuite::current = &descriptors_;
+        descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
+        descriptorBlock_.playInfo = options.playInfo;
+        descriptorBlock_.recordInfo = plugInDialogOptional;
+        if (options.descriptor != nullptr)
+            descriptorBlock_.descriptor = descriptors_.NewHandle(*options.descriptor);
+        descriptorBlock_.readDescriptorProcs = descriptors_.ReadProcs();
+        descriptorBlock_.writeDescriptorProcs = descriptors_.WriteProcs();
+        r.descriptorParameters = &descriptorBlock_;
+    }
 }
 
 HostSession::~HostSession()
 {
     current = nullptr;
     HandleSuite::current = nullptr;
+    DescriptorSuite::current = nullptr;
 }
 
 OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi)
@@ -274,6 +288,17 @@ RunResult HostSession::Run(PluginMainProc entry)
     Handle parameters = record_.parameters;
     if (options_.parameterBlock != nullptr && parameters != nullptr && handles_.Owns(parameters))
         *options_.parameterBlock = handles_.Bytes(parameters);
+    // The descriptor left in the block is the recording when a writer made it (not the one
+    // played back); either way the host owns and releases it.
+    if (Handle left = descriptorBlock_.descriptor) {
+        if (descriptors_.IsWritten(left) && descriptors_.Read(left, run.recorded)) {
+            run.hasRecorded = true;
+            run.recordInfo = descriptorBlock_.recordInfo;
+        }
+        handles_.Dispose(left);
+        descriptorBlock_.descriptor = nullptr;
+    }
+    run.openDescriptorTokens = descriptors_.OpenReaders() + descriptors_.OpenWriters();
     run.leakedHandles = handles_.LiveCount() - (handles_.Owns(parameters) ? 1 : 0);
     return run;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ColourSpaces.h"
+#include "DescriptorSuite.h"
 #include "Document.h"
 #include "hostapi/PluginInterface.h"
 
@@ -48,6 +49,12 @@ struct RunOptions {
 
     // The parameter block the host keeps for the filter between runs (in and out).
     std::vector<char>* parameterBlock = nullptr;
+
+    // Scripting: the descriptor played back (none when null), the dialog request of the
+    // playback, and whether the host offers descriptor procedures at all.
+    const Descriptor* descriptor = nullptr;
+    int16_t playInfo = plugInDialogDontDisplay;
+    bool offersDescriptors = true;
 };
 
 struct StepCall {
@@ -59,6 +66,12 @@ struct RunResult {
     int16_t result = 0;
     std::vector<StepCall> steps;
     size_t leakedHandles = 0; // handles the filter left behind, besides the parameter block
+
+    // The descriptor the filter handed back for recording, if any, and its recordInfo.
+    bool hasRecorded = false;
+    Descriptor recorded;
+    int16_t recordInfo = 0;
+    size_t openDescriptorTokens = 0; // readers and writers the filter did not close
 };
 
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options);

@@ -1,20 +1,26 @@
 // pihost: runs a filter module on an image file the way a host would.
 //
-//   pihost run MODULE INPUT OUTPUT [--mode rgb|cmyk] [--dialog] [--layout KIND]
+//   pihost run MODULE INPUT OUTPUT [--set NAME=VALUE]... [--settings FILE]
+//              [--save-settings FILE] [--mode rgb|cmyk] [--dialog] [--layout KIND]
+//   pihost info MODULE
 //   pihost about MODULE
 //
 // The last line printed is "result: N", the filter's result code.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/ColourPicker.h"
 #include "host/Document.h"
 #include "host/FilterRun.h"
+#include "host/ModuleResources.h"
 #include "host/PluginModule.h"
+#include "host/SettingsText.h"
 
 namespace {
 
@@ -28,8 +34,13 @@ enum ExitCode : int {
 constexpr const char* kUsage =
     "usage:\n"
     "  pihost run MODULE INPUT OUTPUT [options]   filter INPUT into OUTPUT (PNG)\n"
+    "  pihost info MODULE                        list the module's properties and terminology\n"
     "  pihost about MODULE                       run the module's about step\n"
     "options of run:\n"
+    "  --set NAME=VALUE     play a setting back without the dialog; NAME is a name of the\n"
+    "                       module's terminology or its four-character key (repeatable)\n"
+    "  --settings FILE      play back the settings saved by --save-settings\n"
+    "  --save-settings FILE save the settings the filter recorded\n"
     "  --mode rgb|cmyk      document mode (default rgb; cmyk takes a 4-channel PNG as planes)\n"
     "  --dialog             ask for the filter's dialog (parameters step)\n"
     "  --layout interleaved|padded|planar\n"
@@ -84,6 +95,58 @@ private:
     int shown_ = -1;
 };
 
+// A module as a host sees it: loaded, its property list and terminology read, its entry
+// point found by the name the property list gives.
+struct LoadedModule {
+    pihost::PluginModule module;
+    pihost::PropertyList properties;
+    pihost::Terminology terminology;
+    bool hasTerminology = false;
+};
+
+bool LoadModule(const std::string& path, LoadedModule& loaded, std::string& error)
+{
+    if (!loaded.module.Open(path, error))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!loaded.module.ReadResource("PIPL", 16000, bytes)) {
+        error = "the module has no PIPL resource 16000";
+        return false;
+    }
+    if (!pihost::ParsePropertyList(bytes, loaded.properties, error))
+        return false;
+    if (loaded.properties.kind != hostapi::FourCC("8BFM")) {
+        error = "the module is not a filter (kind " + pihost::CodeText(loaded.properties.kind) + ")";
+        return false;
+    }
+    if (loaded.properties.entryPoint.empty()) {
+        error = "the module's PIPL names no 64-bit entry point (8664)";
+        return false;
+    }
+    if (loaded.properties.hasTerminology) {
+        if (!loaded.module.ReadResource("AETE", loaded.properties.terminologyResource, bytes)) {
+            error = "the module has no AETE resource " +
+                    std::to_string(loaded.properties.terminologyResource);
+            return false;
+        }
+        if (!pihost::ParseTerminology(bytes, loaded.terminology, error))
+            return false;
+        loaded.hasTerminology = true;
+    }
+    return loaded.module.FindEntry(loaded.properties.entryPoint, error);
+}
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return bool(in) || in.eof();
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
@@ -94,6 +157,9 @@ int Run(const std::vector<std::string>& args)
 
     pihost::DocumentMode mode = pihost::DocumentMode::RGB;
     pihost::RunOptions options;
+    std::vector<std::string> settings;
+    std::string settingsPath;
+    std::string saveSettingsPath;
     for (size_t i = 3; i < args.size(); ++i) {
         const std::string& option = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -101,6 +167,16 @@ int Run(const std::vector<std::string>& args)
         };
         if (option == "--dialog") {
             options.wantsParameters = true;
+        } else if (option == "--set") {
+            const std::string* v = value("set");
+            if (v == nullptr)
+                return Fail(kUsageError, "--set takes NAME=VALUE");
+            settings.push_back(*v);
+        } else if (option == "--settings" || option == "--save-settings") {
+            const std::string* v = value("file");
+            if (v == nullptr)
+                return Fail(kUsageError, option + " takes a file name");
+            (option == "--settings" ? settingsPath : saveSettingsPath) = *v;
         } else if (option == "--mode") {
             const std::string* v = value("mode");
             if (v == nullptr || (*v != "rgb" && *v != "cmyk"))
@@ -130,9 +206,34 @@ int Run(const std::vector<std::string>& args)
     if (!pihost::ReadDocument(inputPath, mode, document, error))
         return Fail(kFileError, "cannot read " + inputPath + ": " + error);
 
-    pihost::PluginModule module;
-    if (!module.Load(modulePath, "PluginMain", error))
+    LoadedModule loaded;
+    if (!LoadModule(modulePath, loaded, error))
         return Fail(kFileError, "cannot load " + modulePath + ": " + error);
+    if (!loaded.properties.SupportsMode(document.imageMode))
+        return Fail(kUsageError, "the module does not filter documents of this mode");
+    const pihost::FilterCaseHandling& handling = loaded.properties.filterCases[options.filterCase - 1];
+    if (loaded.properties.hasFilterCases && (handling.input == 0 || handling.output == 0))
+        return Fail(kUsageError, "the module cannot filter this kind of document");
+
+    // The settings played back: a saved descriptor, then the --set values over it.
+    pihost::Descriptor descriptor;
+    const bool playsBack = !settingsPath.empty() || !settings.empty();
+    if (!settingsPath.empty()) {
+        std::string text;
+        if (!ReadTextFile(settingsPath, text))
+            return Fail(kFileError, "cannot read " + settingsPath);
+        if (!pihost::ParseSettingsFile(text, descriptor, error))
+            return Fail(kFileError, settingsPath + ": " + error);
+    }
+    if (!settings.empty() && !loaded.hasTerminology)
+        return Fail(kUsageError, "the module declares no scripting terminology, so --set has no names");
+    for (const std::string& setting : settings)
+        if (!pihost::ApplySetting(loaded.terminology, setting, descriptor, error))
+            return Fail(kUsageError, error);
+    if (playsBack)
+        options.descriptor = &descriptor;
+    options.playInfo = options.wantsParameters ? plugInDialogDisplay : plugInDialogDontDisplay;
+    const PluginMainProc entry = loaded.module.Entry();
 
     ProgressBar bar;
     options.progress = [&bar](int32_t done, int32_t total) { bar.Show(done, total); };
@@ -140,8 +241,23 @@ int Run(const std::vector<std::string>& args)
     options.pickColour = pihost::PickSystemColour;
     std::signal(SIGINT, OnInterrupt);
 
-    const pihost::RunResult run = pihost::RunFilter(module.Entry(), document, options);
+    const pihost::RunResult run = pihost::RunFilter(entry, document, options);
     bar.End();
+
+    if (run.hasRecorded) {
+        std::cout << pihost::DescribeSettings(loaded.terminology, run.recorded);
+        if (!saveSettingsPath.empty()) {
+            std::ofstream out(saveSettingsPath, std::ios::binary | std::ios::trunc);
+            out << pihost::FormatSettingsFile(run.recorded);
+            if (!out) {
+                std::cout << "result: " << run.result << std::endl;
+                return Fail(kFileError, "cannot write " + saveSettingsPath);
+            }
+        }
+    } else if (!saveSettingsPath.empty()) {
+        std::cerr << "pihost: the filter recorded no settings; " << saveSettingsPath
+                  << " was not written\n";
+    }
 
     if (run.result == 0 && !pihost::WriteDocument(outputPath, document, error)) {
         std::cout << "result: " << run.result << std::endl;
@@ -152,6 +268,20 @@ int Run(const std::vector<std::string>& args)
                   << "); " << outputPath << " was not written\n";
     std::cout << "result: " << run.result << std::endl;
     return run.result == 0 ? kSuccess : kPluginError;
+}
+
+int Info(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return Fail(kUsageError, std::string("info needs MODULE\n") + kUsage);
+    LoadedModule loaded;
+    std::string error;
+    if (!LoadModule(args[0], loaded, error))
+        return Fail(kFileError, "cannot load " + args[0] + ": " + error);
+    std::cout << pihost::DescribePropertyList(loaded.properties);
+    if (loaded.hasTerminology)
+        std::cout << pihost::DescribeTerminology(loaded.terminology);
+    return kSuccess;
 }
 
 int About(const std::vector<std::string>& args)
@@ -180,6 +310,8 @@ int main(int argc, char** argv)
         return Run(args);
     if (command == "about")
         return About(args);
+    if (command == "info")
+        return Info(args);
     if (command == "--help" || command == "help") {
         std::cout << kUsage;
         return kSuccess;

@@ -12,6 +12,11 @@ PluginModule::~PluginModule()
 
 bool PluginModule::Load(const std::string& path, const std::string& entryName, std::string& error)
 {
+    return Open(path, error) && FindEntry(entryName, error);
+}
+
+bool PluginModule::Open(const std::string& path, std::string& error)
+{
     const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
     std::wstring wide(length > 0 ? size_t(length) : 1, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
@@ -21,12 +26,34 @@ bool PluginModule::Load(const std::string& path, const std::string& entryName, s
         return false;
     }
     library_ = module;
-    entry_ = reinterpret_cast<PluginMainProc>(
-        reinterpret_cast<void*>(GetProcAddress(module, entryName.c_str())));
+    return true;
+}
+
+bool PluginModule::FindEntry(const std::string& entryName, std::string& error)
+{
+    entry_ = reinterpret_cast<PluginMainProc>(reinterpret_cast<void*>(
+        GetProcAddress(static_cast<HMODULE>(library_), entryName.c_str())));
     if (entry_ == nullptr) {
         error = "the module exports no " + entryName;
         return false;
     }
+    return true;
+}
+
+bool PluginModule::ReadResource(const char* type, int id, std::vector<uint8_t>& bytes) const
+{
+    const HMODULE module = static_cast<HMODULE>(library_);
+    if (module == nullptr)
+        return false;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+    if (found == nullptr)
+        return false;
+    HGLOBAL loaded = LoadResource(module, found);
+    const DWORD size = SizeofResource(module, found);
+    const auto* data = static_cast<const uint8_t*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    if (data == nullptr)
+        return false;
+    bytes.assign(data, data + size);
     return true;
 }
 
