@@ -167,8 +167,11 @@ void CTorvin::WriteScriptingParams(const CTorvinParams& record)
     // The path field may come from an untrusted handle without its NUL.
     char path[kPaletteFileSize + 1] = {};
     std::memcpy(path, record.paletteFile, kPaletteFileSize);
-    if (Handle text = TextHandleFromString(handles, path))
+    // The host copies the text, as it copies objects; keeping the handle would leak it.
+    if (Handle text = TextHandleFromString(handles, path)) {
         procs->putTextProc(writer, torvin::keyPaletteFile, text);
+        DisposeHostHandle(handles, text);
+    }
 
     procs->putIntegerProc(writer, torvin::keyTolerance, record.tolerance);
     procs->putBooleanProc(writer, torvin::keyRandomColors, record.randomColors != 0);
