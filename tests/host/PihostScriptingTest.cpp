@@ -1,0 +1,179 @@
+// pihost and scripting: the module's terminology names the settings, --set plays them back
+// through a descriptor, the recorded settings are printed and can be saved and replayed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "host/Document.h"
+#include "host/ModuleResources.h"
+#include "host/SettingsText.h"
+
+namespace {
+
+using pihost::Descriptor;
+using pihost::DescriptorItem;
+
+const std::string kDist = KORVANE_DIST_DIR;
+const std::string kWork = std::string(::testing::TempDir()) + "pihost-scripting-";
+const std::string kTorvin = kDist + "/Torvin.so";
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+Outcome Pihost(const std::string& args)
+{
+    const std::string out = kWork + "stdout.txt", err = kWork + "stderr.txt";
+    const std::string command = kDist + "/pihost " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+class PihostScripting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pihost::Document white;
+        white.width = white.height = 4;
+        white.pixels.assign(4 * 4 * 3, 255);
+        std::string error;
+        ASSERT_TRUE(pihost::WriteDocument(input, white, error)) << error;
+        std::remove(output.c_str());
+    }
+    std::string Run(const std::string& options) const
+    {
+        return "run " + kTorvin + " " + input + " " + output + " " + options;
+    }
+
+    const std::string input = kWork + "in.png";
+    const std::string output = kWork + "out.png";
+};
+
+TEST_F(PihostScripting, InfoListsThePropertiesAndTerminologyInOrder)
+{
+    const Outcome info = Pihost("info " + kTorvin);
+    ASSERT_EQ(info.status, 0) << info.err;
+    size_t at = 0;
+    for (const char* expected :
+         {"'kind' '8BFM'", "'name' \"Torvin v2.2\"", "'catg' \"Korvane\"", "'vers' 4.0",
+          "'8664' \"PluginMain\"", "'hstm'", "'mode' RGB CMYK", "'enbl'", "'fici'", "\"flagcolor\"",
+          "\"fillcolor\"", "\"palette\"", "\"tolerance\"", "\"randomcolors\"", "\"measurearea\"",
+          "\"flagareas\"", "\"joinareas\"", "\"flagsize\"", "\"joinsize\"", "\"paintgreypixels\""}) {
+        const size_t found = info.out.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << "\n" << info.out;
+        at = found;
+    }
+}
+
+TEST_F(PihostScripting, SetValuesArePlayedBackAndTheRecordingIsPrinted)
+{
+    const Outcome run = Pihost(Run("--set tolerance=12 --set FillColor=65535,0,0 --set RanD=1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("fillcolor=65535,0,0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tolerance=12\n"), std::string::npos);
+    EXPECT_NE(run.out.find("randomcolors=true\n"), std::string::npos);
+    EXPECT_NE(run.out.find("flagsize=20\n"), std::string::npos); // unset: the default
+    EXPECT_EQ(run.out.substr(run.out.rfind("result:")), "result: 0\n");
+    EXPECT_TRUE(Exists(output));
+}
+
+TEST_F(PihostScripting, ValuesBeyondTheLimitsFailTheRunWithoutOutput)
+{
+    const Outcome run = Pihost(Run("--set tolerance=101"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "result: -30100\n");
+    EXPECT_FALSE(Exists(output));
+}
+
+TEST_F(PihostScripting, BadSettingsStopBeforeAnyStep)
+{
+    struct Case {
+        const char* option;
+        const char* message;
+    } cases[] = {
+        {"--set nosuch=1", "no setting named \"nosuch\""},
+        {"--set tolerance=12x", "tolerance takes a decimal integer"},
+        {"--set tolerance=99999999999", "tolerance takes a decimal integer"},
+        {"--set randomcolors=maybe", "randomcolors takes true, false, 1 or 0"},
+        {"--set fillcolor=1,2", "fillcolor takes a colour R,G,B"},
+        {"--set fillcolor=1,2,65536", "fillcolor takes a colour R,G,B"},
+        {"--set tolerance", "--set takes NAME=VALUE"},
+        {"--settings /nonexistent/file", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const Outcome run = Pihost(Run(c.option));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("result:"), std::string::npos); // no step ran
+        EXPECT_FALSE(Exists(output));
+    }
+}
+
+TEST_F(PihostScripting, ASavedRecordingReplaysToTheSameSettings)
+{
+    const std::string saved = kWork + "saved.txt";
+    const Outcome first = Pihost(Run("--set joinsize=999 --set palette=/no/such.aco --set flagcolor=1,2,3 "
+                                     "--save-settings " + saved));
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome replay = Pihost(Run("--settings " + saved));
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, first.out);
+    EXPECT_NE(replay.out.find("joinsize=999\n"), std::string::npos);
+    EXPECT_NE(replay.out.find("palette=/no/such.aco\n"), std::string::npos);
+    EXPECT_NE(replay.out.find("flagcolor=1,2,3\n"), std::string::npos);
+}
+
+TEST(SettingsText, TheSettingsFileKeepsKeysTypesNestingAndOrder)
+{
+    Descriptor colour;
+    colour.items = {DescriptorItem::Integer(hostapi::FourCC("Rd  "), 65535),
+                    DescriptorItem::Integer(0, -7)};
+    Descriptor d;
+    d.items = {DescriptorItem::Object(hostapi::FourCC("BckC"), hostapi::FourCC("RGBC"), colour),
+               DescriptorItem::Text(hostapi::FourCC("PltF"), "C:\\a \"b\"\n\x01"),
+               DescriptorItem::Flag(hostapi::FourCC("RanD"), true),
+               DescriptorItem::Integer(hostapi::FourCC("Tlrn"), 12)};
+    DescriptorItem real;
+    real.key = hostapi::FourCC("Flt ");
+    real.type = typeFloat;
+    real.number = 0.1;
+    d.items.push_back(real);
+
+    const std::string text = pihost::FormatSettingsFile(d);
+    Descriptor back;
+    std::string error;
+    ASSERT_TRUE(pihost::ParseSettingsFile(text, back, error)) << error << "\n" << text;
+    EXPECT_TRUE(back == d) << text;
+
+    // And the handle form the host stores descriptors in.
+    Descriptor fromBytes;
+    ASSERT_TRUE(pihost::ParseDescriptor(pihost::SerializeDescriptor(d), fromBytes));
+    EXPECT_TRUE(fromBytes == d);
+    std::vector<char> cut = pihost::SerializeDescriptor(d);
+    cut.pop_back();
+    EXPECT_FALSE(pihost::ParseDescriptor(cut, fromBytes));
+
+    for (const char* bad : {"'Tlrn' 'long'", "'Tlrn' 'long' x", "'BckC' 'Objc' 'RGBC' {",
+                            "}", "'Tl' 'long' 1", "'PltF' 'TEXT' \"open"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(pihost::ParseSettingsFile(bad, back, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
