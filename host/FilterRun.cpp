@@ -102,7 +102,7 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.inputRate = r.maskRate = 1 << 16;
     if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
         r.parameters = handles_.FromBytes(*options.parameterBlock);
-    if (options.offersDescriptors) {
+    if (options.offersDescriptors || options.descriptor != nullptr) {
         DescriptorSuite::current = &descriptors_;
         descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
         descriptorBlock_.playInfo = options.playInfo;

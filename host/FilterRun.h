@@ -50,11 +50,12 @@ struct RunOptions {
     // The parameter block the host keeps for the filter between runs (in and out).
     std::vector<char>* parameterBlock = nullptr;
 
-    // Scripting: the descriptor played back (none when null), the dialog request of the
-    // playback, and whether the host offers descriptor procedures at all.
+    // Scripting: whether the host offers descriptor procedures (when asked for, and always
+    // when a descriptor is played back; without them a run depends on the parameter block
+    // alone), the descriptor played back (none when null) and the playback's dialog request.
+    bool offersDescriptors = false;
     const Descriptor* descriptor = nullptr;
     int16_t playInfo = plugInDialogDontDisplay;
-    bool offersDescriptors = true;
 };
 
 struct StepCall {

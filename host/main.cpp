@@ -230,6 +230,7 @@ int Run(const std::vector<std::string>& args)
     for (const std::string& setting : settings)
         if (!pihost::ApplySetting(loaded.terminology, setting, descriptor, error))
             return Fail(kUsageError, error);
+    options.offersDescriptors = true;
     if (playsBack)
         options.descriptor = &descriptor;
     options.playInfo = options.wantsParameters ? plugInDialogDisplay : plugInDialogDontDisplay;
