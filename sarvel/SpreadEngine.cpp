@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -49,12 +52,108 @@ struct Painter {
     }
 };
 
+// CPixelDistance's table in the form the pixel loop wants: per entry the offset for the
+// bounds test and its distance in input bytes, so each candidate costs a bounds test, one
+// address and the black test. Index-aligned with the search's table; rebuilt when it grows.
+class WalkTable {
+public:
+    struct Entry {
+        int64_t inBytes; // dy * rowBytes + dx * columnStep of the input
+        int32_t dx;
+        int32_t dy;
+    };
+
+    WalkTable(CPixelDistance& search, const PixelView& input)
+        : search_(search), rowBytes_(input.rowBytes), columnStep_(input.columnStep)
+    {
+        Rebuild();
+    }
+
+    // First entry a search of this start radius looks at: the first of key radius
+    // squared, or the first of all when no entry has that key.
+    std::size_t StartIndex(uint32_t radius) const
+    {
+        assert(radius <= search_.completeKey);
+        return radius < squareIndex_.size() ? squareIndex_[radius] : 0;
+    }
+
+    // Entries [0, Limit()) are every offset up to the search's complete key.
+    std::size_t Limit() const { return limit_; }
+    const Entry* Entries() const { return entries_.data(); }
+    bool MayGrow() const { return search_.ringCount < search_.maxRings; }
+
+    // Adds the next ring by letting the search itself walk into it, so the new entries
+    // land exactly where a search's own growth puts them. Entries up to the old limit
+    // keep their places. Throws as the search does when the ring cannot be allocated.
+    void Grow()
+    {
+        CPixelDistance& search = search_;
+        const uint16_t before = search.ringCount;
+        search.minDy = search.minDx = std::numeric_limits<int32_t>::min();
+        search.maxDy = search.maxDx = std::numeric_limits<int32_t>::max();
+        int32_t dx = 0, dy = 0;
+        bool isFound = search.StartSearch(before, dx, dy);
+        while (isFound && search.ringCount == before)
+            isFound = search.NextOffset(dx, dy);
+        Rebuild();
+    }
+
+private:
+    void Rebuild()
+    {
+        const CPixelDistance& search = search_;
+        const std::size_t count = search.EntryCount();
+        entries_.resize(count);
+        limit_ = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            const OffsetEntry& e = search.EntryAt(i);
+            entries_[i] = Entry{e.dy * rowBytes_ + e.dx * columnStep_, e.dx, e.dy};
+            if (e.key > search.completeKey && limit_ == count)
+                limit_ = i;
+        }
+        // Keys reach 2 * ringCount^2, so larger radii have no entry of their own.
+        std::size_t radii = 0;
+        while (uint64_t(radii) * radii <= 2ull * search.ringCount * search.ringCount)
+            ++radii;
+        squareIndex_.assign(radii, 0);
+        for (std::size_t r = 1; r < radii; ++r) {
+            const std::size_t at = LowerBoundOfKey(uint32_t(r * r));
+            if (at < count && search.EntryAt(at).key == uint32_t(r * r))
+                squareIndex_[r] = at;
+        }
+    }
+
+    std::size_t LowerBoundOfKey(uint32_t key) const
+    {
+        std::size_t lo = 0, hi = search_.EntryCount();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (search_.EntryAt(mid).key < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    CPixelDistance& search_;
+    const int64_t rowBytes_;
+    const int64_t columnStep_;
+    std::vector<Entry> entries_;
+    std::size_t limit_ = 0;
+    std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
+};
+
+// A search gives up after this many offsets in a row outside the image, as
+// CPixelDistance's own walk does; only thin images get there.
+constexpr int kRejectLimit = 8;
+
 template <class Black>
 class Spreader {
 public:
     Spreader(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
              CPixelDistance& search, Black black)
-        : in_(input), out_(output), search_(search), black_(black),
+        : in_(input), out_(output), table_(search, input), black_(black),
           painter_{input.planes, input.planeStep, output.planeStep},
           paintsWhite_(settings.paintsRemainderWhite)
     {
@@ -98,49 +197,57 @@ private:
         }
     }
 
+    // Walks the offsets in order of distance from the pixel until one lands on a source.
     void PaintBlack(int32_t x, int32_t y, const uint8_t* inPixel, uint8_t* outPixel)
     {
-        CPixelDistance& search = search_;
-        search.minDy = -y;
-        search.minDx = -x;
-        search.maxDy = in_.height - 1 - y;
-        search.maxDx = in_.width - 1 - x;
-
         // The previous pixel, one step away, found nothing nearer than the axis offset it
         // reached, so nothing here lies nearer than one less.
         const uint32_t startRadius = carried_ > 1 ? carried_ - 1u : carried_;
         uint32_t carried = startRadius;
-        const int64_t rowBytes = in_.rowBytes;
-        const int64_t columnStep = in_.columnStep;
+        const uint32_t width = uint32_t(in_.width);
+        const uint32_t height = uint32_t(in_.height);
+        const WalkTable::Entry* entries = table_.Entries();
+        std::size_t limit = table_.Limit();
+        std::size_t i = table_.StartIndex(startRadius);
         const uint8_t* lastInside = nullptr;
-        int32_t dx = 0, dy = 0;
-        for (bool isFound = search.StartSearch(startRadius, dx, dy); isFound;
-             isFound = search.NextOffset(dx, dy)) {
-            if (dy == 0)
-                carried = uint32_t(dx < 0 ? -dx : dx);
-            const uint8_t* candidate = inPixel + dy * rowBytes + dx * columnStep;
-            if (!black_.IsBlack(candidate)) {
+        int rejected = 0;
+        for (;;) {
+            if (i >= limit) {
+                if (!table_.MayGrow())
+                    break; // nothing within reach
+                table_.Grow();
+                entries = table_.Entries();
+                limit = table_.Limit();
+                continue;
+            }
+            const WalkTable::Entry& entry = entries[i++];
+            if (uint32_t(x + entry.dx) < width && uint32_t(y + entry.dy) < height) {
+                rejected = 0;
+                if (entry.dy == 0)
+                    carried = uint32_t(entry.dx < 0 ? -entry.dx : entry.dx);
+                const uint8_t* candidate = inPixel + entry.inBytes;
+                if (!black_.IsBlack(candidate)) {
+                    carried_ = uint16_t(carried);
+                    painter_.Copy(candidate, outPixel);
+                    return;
+                }
+                lastInside = candidate;
+            } else if (++rejected == kRejectLimit) {
+                // Thin images only. The offset that ended the search lies outside, so take
+                // the last black candidate inside, or the pixel itself.
                 carried_ = uint16_t(carried);
-                painter_.Copy(candidate, outPixel);
+                painter_.Copy(lastInside != nullptr ? lastInside : inPixel, outPixel);
                 return;
             }
-            lastInside = candidate;
         }
         carried_ = uint16_t(carried);
-        if (search.exhausted) {
-            if (paintsWhite_)
-                painter_.Fill(255, outPixel);
-            return;
-        }
-        // Eight offsets in a row fell outside the image (thin images only). The offset the
-        // search stopped on lies outside, so take the last black candidate inside it, or
-        // the pixel itself.
-        painter_.Copy(lastInside != nullptr ? lastInside : inPixel, outPixel);
+        if (paintsWhite_)
+            painter_.Fill(255, outPixel);
     }
 
     const PixelView& in_;
     const PixelView& out_;
-    CPixelDistance& search_;
+    WalkTable table_;
     const Black black_;
     const Painter painter_;
     const bool paintsWhite_;

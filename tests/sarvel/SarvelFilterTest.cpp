@@ -95,6 +95,7 @@ TEST_F(SarvelRun, ParametersStepStoresTheBlockTheStartStepUses)
     pihost::RunOptions options;
     options.wantsParameters = true;
     options.parameterBlock = &block;
+    options.offersDescriptors = false;
     const pihost::RunResult run = Run(document, options);
     EXPECT_EQ(run.result, noErr);
     EXPECT_EQ(run.leakedHandles, 0u);
@@ -114,6 +115,7 @@ TEST_F(SarvelRun, RefusedRunsLeaveTheImageAlone)
         int16_t outLayerPlanes = 0;
         bool isCmyk = false;
         bool offersAdvanceState = true;
+        int16_t playInfo = -1; // -1: the host offers no descriptor services
     };
     const std::vector<char> valid = BlockOf(256, 'W');
     const Case cases[] = {
@@ -124,6 +126,10 @@ TEST_F(SarvelRun, RefusedRunsLeaveTheImageAlone)
         {"layer without a plane count", valid, 0, 4, 0},
         {"CMYK with three planes", valid, 3, 1, 0, true},
         {"no advanceState", valid, -1, 1, 0, false, false},
+        {"dialog wanted, no block", {}, -1, 1, 0, false, true, plugInDialogDisplay},
+        {"dialog wanted, block of version 2", BlockOf(5, 'W', 2), -1, 1, 0, false, true,
+         plugInDialogDisplay},
+        {"played back, plane count 0", {}, 0, 1, 0, false, true, plugInDialogDontDisplay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +144,8 @@ TEST_F(SarvelRun, RefusedRunsLeaveTheImageAlone)
         options.filterCase = c.filterCase;
         options.outLayerPlanes = c.outLayerPlanes;
         options.offersAdvanceState = c.offersAdvanceState;
+        options.offersDescriptors = c.playInfo >= 0;
+        options.playInfo = c.playInfo;
         int progressCalls = 0;
         options.progress = [&](int32_t, int32_t) { ++progressCalls; };
         EXPECT_EQ(Run(document, options).result, filterBadParameters);
@@ -158,6 +166,7 @@ TEST_F(SarvelRun, BlockSettingsDecideTheRemainder)
         std::vector<char> block = BlockOf(5, remainder);
         pihost::RunOptions options;
         options.parameterBlock = &block;
+        options.offersDescriptors = false;
         ASSERT_EQ(Run(document, options).result, noErr);
         const Image result = ImageOf(document);
         // Columns 1 to 10 lie within the ten rings; column 11 on is beyond.
@@ -177,6 +186,7 @@ TEST_F(SarvelRun, PlaneCountOfLayers)
         std::vector<char> block = BlockOf(256, 'B');
         pihost::RunOptions options;
         options.parameterBlock = &block;
+        options.offersDescriptors = false;
         options.filterCase = 4;
         options.outLayerPlanes = outLayerPlanes;
         ASSERT_EQ(Run(document, options).result, noErr);
@@ -193,6 +203,7 @@ TEST_F(SarvelRun, AbortAfterTheSecondBand)
     std::vector<char> block = BlockOf(256, 'B');
     pihost::RunOptions options;
     options.parameterBlock = &block;
+    options.offersDescriptors = false;
     std::vector<std::pair<int32_t, int32_t>> progress;
     int abortChecks = 0;
     options.progress = [&](int32_t done, int32_t total) { progress.emplace_back(done, total); };
@@ -217,6 +228,7 @@ TEST_F(SarvelRun, CompleteRunReportsEveryBand)
     std::vector<char> block = BlockOf(256, 'B');
     pihost::RunOptions options;
     options.parameterBlock = &block;
+    options.offersDescriptors = false;
     std::vector<int32_t> done;
     options.progress = [&](int32_t rows, int32_t total) {
         done.push_back(rows);
@@ -224,6 +236,48 @@ TEST_F(SarvelRun, CompleteRunReportsEveryBand)
     };
     EXPECT_EQ(Run(document, options).result, noErr);
     EXPECT_EQ(done, (std::vector<int32_t>{42, 84, 100}));
+}
+
+// A played-back descriptor: its keys stand over the loaded settings, the block is not
+// needed, and the settings used are handed back white first, depth second.
+TEST_F(SarvelRun, PlayedBackSettings)
+{
+    struct Case {
+        const char* name;
+        std::vector<pihost::DescriptorItem> items;
+        int16_t expectedDepth;
+        bool expectedWhite;
+    };
+    const uint32_t depthKey = hostapi::FourCC("MxLv"), whiteKey = hostapi::FourCC("SkCo");
+    const Case cases[] = {
+        {"nothing played back: the defaults", {}, 256, false},
+        {"depth 5 and white", {pihost::DescriptorItem::Integer(depthKey, 5),
+                               pihost::DescriptorItem::Flag(whiteKey, true)}, 5, true},
+        {"depth 70000 keeps its low 16 bits", {pihost::DescriptorItem::Integer(depthKey, 70000)},
+         4464, false},
+        {"white false", {pihost::DescriptorItem::Flag(whiteKey, false)}, 256, false},
+    };
+    Image page = Blank(30, 30, 3, 0);
+    for (int32_t y = 0; y < 30; ++y)
+        page.At(0, y)[0] = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pihost::Document document = DocumentOf(page);
+        pihost::Descriptor descriptor;
+        descriptor.items = c.items;
+        pihost::RunOptions options;
+        options.descriptor = &descriptor;
+        const pihost::RunResult run = Run(document, options);
+        ASSERT_EQ(run.result, noErr);
+        ASSERT_TRUE(run.hasRecorded);
+        ASSERT_EQ(run.recorded.items.size(), 2u);
+        EXPECT_EQ(run.recorded.items[0].key, whiteKey);
+        EXPECT_EQ(run.recorded.items[0].boolean, c.expectedWhite);
+        EXPECT_EQ(run.recorded.items[1].key, depthKey);
+        EXPECT_EQ(run.recorded.items[1].integer, c.expectedDepth);
+        EXPECT_EQ(run.openDescriptorTokens, 0u);
+        EXPECT_EQ(ImageOf(document), Spread(page, uint16_t(c.expectedDepth), c.expectedWhite));
+    }
 }
 
 // ---- Scripting -------------------------------------------------------------------------

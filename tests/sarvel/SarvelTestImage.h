@@ -2,7 +2,9 @@
 // letters for area colours. Results print back the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +162,61 @@ inline Image SpreadOracle(const Image& input, uint16_t maxDepth, bool paintsWhit
                     target[k] = 255;
             }
         }
+    return out;
+}
+
+// The engine's rule written plainly on top of CPixelDistance's own search calls: bands,
+// serpentine columns, the carried radius, and the last black candidate inside the image
+// when eight offsets in a row fall outside. The engine walks its own copy of the table
+// and must agree with this byte for byte, thin images included.
+inline Image SpreadReference(const Image& input, uint16_t maxDepth, bool paintsWhite,
+                             bool isCmyk, int32_t firstRow = 0, int32_t endRow = -1,
+                             CPixelDistance* shared = nullptr)
+{
+    if (endRow < 0)
+        endRow = input.height;
+    Image out = input;
+    CPixelDistance own;
+    CPixelDistance& search = shared != nullptr ? *shared : own;
+    search.maxRings = maxDepth;
+    auto copy = [&](const uint8_t* from, int32_t x, int32_t y) {
+        for (int32_t k = 0; k < input.planes; ++k)
+            out.At(x, y)[k] = from[k];
+    };
+    for (int32_t bandTop = firstRow; bandTop < endRow; bandTop += kBandRows) {
+        const int32_t bandRows = std::min(kBandRows, endRow - bandTop);
+        uint32_t carried = 1;
+        for (int32_t x = 0; x < input.width; ++x)
+            for (int32_t i = 0; i < bandRows; ++i) {
+                const int32_t y = x % 2 == 0 ? bandTop + i : bandTop + bandRows - 1 - i;
+                if (!IsBlack(input, x, y, isCmyk)) {
+                    carried = 1;
+                    continue;
+                }
+                search.minDy = -y;
+                search.minDx = -x;
+                search.maxDy = input.height - 1 - y;
+                search.maxDx = input.width - 1 - x;
+                carried = carried > 1 ? carried - 1 : carried;
+                int32_t dx = 0, dy = 0;
+                const uint8_t* lastInside = nullptr;
+                bool isFound = search.StartSearch(carried, dx, dy);
+                for (; isFound; isFound = search.NextOffset(dx, dy)) {
+                    if (dy == 0)
+                        carried = uint32_t(std::abs(dx));
+                    if (!IsBlack(input, x + dx, y + dy, isCmyk))
+                        break;
+                    lastInside = input.At(x + dx, y + dy);
+                }
+                if (isFound)
+                    copy(input.At(x + dx, y + dy), x, y);
+                else if (!search.exhausted)
+                    copy(lastInside != nullptr ? lastInside : input.At(x, y), x, y);
+                else if (paintsWhite)
+                    for (int32_t k = 0; k < input.planes; ++k)
+                        out.At(x, y)[k] = 255;
+            }
+    }
     return out;
 }
 

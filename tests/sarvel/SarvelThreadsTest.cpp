@@ -64,6 +64,7 @@ protected:
         pihost::Document document = DocumentOf(page);
         pihost::RunOptions options;
         options.parameterBlock = &block;
+        options.offersDescriptors = false;
         options.abort = std::move(abort);
         Outcome outcome;
         options.progress = [&](int32_t done, int32_t total) {

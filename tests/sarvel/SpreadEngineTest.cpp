@@ -233,6 +233,62 @@ TEST(SpreadEngine, CarriedRadiusAgreesWithThePlainRule)
         }
 }
 
+// The engine walks its own flat copy of the search table; the plain walk through the
+// search's calls must give the same bytes everywhere, also where searches end on eight
+// offsets outside (thin images), on the ring limit, or grow the table past ten rings.
+TEST(SpreadEngine, MatchesThePlainWalkOfTheSearch)
+{
+    struct Case {
+        int32_t width, height, planes;
+        bool isCmyk;
+        uint16_t maxDepth;
+        bool paintsWhite;
+        int32_t blobRadius;
+    };
+    const Case cases[] = {
+        {1, 90, 3, false, 256, true, 6},  {2, 130, 3, false, 256, false, 9},
+        {3, 60, 4, true, 30, true, 12},   {90, 1, 3, false, 256, true, 6},
+        {120, 4, 3, false, 5, false, 8},  {7, 7, 3, false, 256, true, 3},
+        {70, 90, 3, false, 40, true, 30}, {64, 200, 4, true, 14, false, 25},
+        {40, 40, 3, false, 0, true, 18},
+    };
+    for (const Case& c : cases)
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " depth " +
+                         std::to_string(c.maxDepth) + " seed " + std::to_string(seed));
+            const Image page = RandomPage(c.width, c.height, c.planes, seed, c.blobRadius);
+            EXPECT_TRUE(Spread(page, c.maxDepth, c.paintsWhite, c.isCmyk) ==
+                        SpreadReference(page, c.maxDepth, c.paintsWhite, c.isCmyk));
+        }
+
+    // One search object across several row ranges, as the single-thread pass keeps it:
+    // a table grown by earlier rows serves the later ones unchanged.
+    const Image page = RandomPage(50, 170, 3, 9, 28);
+    Image in = page, out = page;
+    CPixelDistance engineSearch, referenceSearch;
+    engineSearch.maxRings = referenceSearch.maxRings = 60;
+    Image expected = page;
+    for (const auto& range : {std::make_pair(0, 50), std::make_pair(50, 51), std::make_pair(51, 170)}) {
+        SpreadSettings settings;
+        settings.paintsRemainderWhite = true;
+        SpreadRows(ViewOf(in), ViewOf(out), settings, engineSearch, range.first, range.second,
+                   nullptr);
+        const Image part = SpreadReference(page, 60, true, false, range.first, range.second,
+                                           &referenceSearch);
+        for (int32_t y = range.first; y < range.second; ++y)
+            std::copy(part.At(0, y), part.At(0, y) + 50 * 3, expected.At(0, y));
+    }
+    EXPECT_TRUE(out == expected);
+    // The engine grows the table through the search itself: same rings, same order.
+    ASSERT_EQ(engineSearch.EntryCount(), referenceSearch.EntryCount());
+    EXPECT_GT(engineSearch.ringCount, 10);
+    for (size_t i = 0; i < engineSearch.EntryCount(); ++i) {
+        const OffsetEntry& a = engineSearch.EntryAt(i);
+        const OffsetEntry& b = referenceSearch.EntryAt(i);
+        ASSERT_TRUE(a.key == b.key && a.dx == b.dx && a.dy == b.dy) << "entry " << i;
+    }
+}
+
 // Planar buffers and padded rows address pixels through their own steps.
 TEST(SpreadEngine, FollowsTheViewSteps)
 {
