@@ -99,6 +99,17 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
     workerFailed = false;
 
     boost::thread_group group;
+    // Whatever happens on this thread, no worker may outlive the step: they use the
+    // host's buffers.
+    struct JoinOnExit {
+        boost::thread_group& group;
+        ~JoinOnExit()
+        {
+            group.interrupt_all();
+            group.join_all();
+        }
+    } joinOnExit{group};
+
     boost::thread* last = nullptr;
     bool isStarted = true;
     try {
@@ -112,8 +123,7 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
             last = group.create_thread(boost::bind(&ThreadProc, job));
         }
     } catch (...) {
-        // The workers already running use the host's buffers: stop and join them below
-        // before the step returns.
+        // The workers already running are stopped and joined below.
         isStarted = false;
     }
 
