@@ -10,7 +10,12 @@
 namespace {
 
 const std::string kDist = KORVANE_DIST_DIR;
-const std::string kWork = std::string(::testing::TempDir()) + "pihost-cli-";
+// Each test case has files of its own: CTest runs the cases in parallel.
+std::string Work()
+{
+    return std::string(::testing::TempDir()) + "pihost-cli-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
+}
 
 struct Outcome {
     int status;
@@ -26,7 +31,7 @@ std::string Slurp(const std::string& path)
 
 Outcome Pihost(const std::string& args)
 {
-    const std::string out = kWork + "stdout.txt", err = kWork + "stderr.txt";
+    const std::string out = Work() + "stdout.txt", err = Work() + "stderr.txt";
     const std::string command = kDist + "/pihost " + args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
@@ -53,10 +58,10 @@ std::string PngHeader(uint32_t width, uint32_t height)
 TEST(PihostCli, BadInputGetsOneMessageStatusOneAndNoOutput)
 {
     const std::string module = kDist + "/Torvin.so";
-    const std::string output = kWork + "out.png";
-    WriteBytes(kWork + "garbage.png", "this is not an image");
-    WriteBytes(kWork + "huge.png", PngHeader(40000, 10));
-    WriteBytes(kWork + "tall.png", PngHeader(10, 32768));
+    const std::string output = Work() + "out.png";
+    WriteBytes(Work() + "garbage.png", "this is not an image");
+    WriteBytes(Work() + "huge.png", PngHeader(40000, 10));
+    WriteBytes(Work() + "tall.png", PngHeader(10, 32768));
 
     struct Case {
         const char* name;
@@ -64,12 +69,12 @@ TEST(PihostCli, BadInputGetsOneMessageStatusOneAndNoOutput)
         const char* messagePart;
     };
     const Case cases[] = {
-        {"missing input", "run " + module + " " + kWork + "missing.png " + output, "cannot open"},
-        {"unreadable image", "run " + module + " " + kWork + "garbage.png " + output, "not a readable image"},
-        {"too wide", "run " + module + " " + kWork + "huge.png " + output, "32767"},
-        {"too tall", "run " + module + " " + kWork + "tall.png " + output, "32767"},
-        {"unknown option", "run " + module + " " + kWork + "huge.png " + output + " --frobnicate", "unknown option"},
-        {"missing module", "run " + kWork + "nope.so " + kWork + "garbage.png " + output, "cannot"},
+        {"missing input", "run " + module + " " + Work() + "missing.png " + output, "cannot open"},
+        {"unreadable image", "run " + module + " " + Work() + "garbage.png " + output, "not a readable image"},
+        {"too wide", "run " + module + " " + Work() + "huge.png " + output, "32767"},
+        {"too tall", "run " + module + " " + Work() + "tall.png " + output, "32767"},
+        {"unknown option", "run " + module + " " + Work() + "huge.png " + output + " --frobnicate", "unknown option"},
+        {"missing module", "run " + Work() + "nope.so " + Work() + "garbage.png " + output, "cannot"},
         {"unknown command", "paint " + module, "unknown command"},
         {"no arguments", "", "no command"},
     };

@@ -18,7 +18,12 @@ using pihost::Descriptor;
 using pihost::DescriptorItem;
 
 const std::string kDist = KORVANE_DIST_DIR;
-const std::string kWork = std::string(::testing::TempDir()) + "pihost-scripting-";
+// Each test case has files of its own: CTest runs the cases in parallel.
+std::string Work()
+{
+    return std::string(::testing::TempDir()) + "pihost-scripting-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
+}
 const std::string kTorvin = kDist + "/Torvin.so";
 
 struct Outcome {
@@ -37,7 +42,7 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 Outcome Pihost(const std::string& args)
 {
-    const std::string out = kWork + "stdout.txt", err = kWork + "stderr.txt";
+    const std::string out = Work() + "stdout.txt", err = Work() + "stderr.txt";
     const std::string command = kDist + "/pihost " + args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
@@ -59,8 +64,8 @@ protected:
         return "run " + kTorvin + " " + input + " " + output + " " + options;
     }
 
-    const std::string input = kWork + "in.png";
-    const std::string output = kWork + "out.png";
+    const std::string input = Work() + "in.png";
+    const std::string output = Work() + "out.png";
 };
 
 TEST_F(PihostScripting, InfoListsThePropertiesAndTerminologyInOrder)
@@ -126,7 +131,7 @@ TEST_F(PihostScripting, BadSettingsStopBeforeAnyStep)
 
 TEST_F(PihostScripting, ASavedRecordingReplaysToTheSameSettings)
 {
-    const std::string saved = kWork + "saved.txt";
+    const std::string saved = Work() + "saved.txt";
     const Outcome first = Pihost(Run("--set joinsize=999 --set palette=/no/such.aco --set flagcolor=1,2,3 "
                                      "--save-settings " + saved));
     ASSERT_EQ(first.status, 0) << first.err;

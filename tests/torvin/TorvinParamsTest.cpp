@@ -274,7 +274,7 @@ TEST_F(TorvinParamsTest, TheParameterHandleRoundTrips)
     p.joinAreas = 1;
     std::strcpy(p.paletteFile, "x.aco");
     torvin.StoreParamsToHandle(p);
-    ASSERT_NE(record.parameters, nullptr);
+    ASSERT_NE(Handle(record.parameters), nullptr); // a copy: the member is misaligned
     EXPECT_EQ(handles.Size(record.parameters), 300);
 
     CTorvinParams loaded;
