@@ -2,7 +2,8 @@
 // distance transform doing the same job (each black pixel takes its nearest colour), in
 // the same run. OpenCV's labels are approximate; ours are exact.
 //
-//   sarvel_bench [--width W] [--height H] [--repetitions N] [benchmark flags]
+//   sarvel_bench [--width W] [--height H] [--black-width W] [--black-height H]
+//                [--repetitions N] [benchmark flags]
 //   sarvel_bench --write-flats FILE.png [--width W] [--height H]   (the page only)
 //
 // Prints Google Benchmark's table, then medians, ratios and the peak memory.
@@ -34,9 +35,12 @@
 
 namespace {
 
-// A4 at 600 dpi.
+// A4 at 600 dpi for the flats; the slow mostly-black page at 300 dpi, where it already
+// takes tens of seconds.
 int32_t gWidth = 4960;
 int32_t gHeight = 7016;
+int32_t gBlackWidth = 2480;
+int32_t gBlackHeight = 3508;
 int gRepetitions = 5;
 
 struct Page {
@@ -130,15 +134,16 @@ Page& Flats()
 
 Page& MostlyBlack()
 {
-    static Page page = MakeMostlyBlack(gWidth, gHeight);
+    static Page page = MakeMostlyBlack(gBlackWidth, gBlackHeight);
     return page;
 }
 
 size_t gLargestTableBytes = 0;
 
+// The search's own table plus the engine's walk copy of it (16 bytes an entry).
 size_t TableBytes(const CPixelDistance& search)
 {
-    return (search.EntryCount() + 1) * sizeof(OffsetEntry);
+    return (search.EntryCount() + 1) * sizeof(OffsetEntry) + search.EntryCount() * 16;
 }
 
 void SpreadSingle(benchmark::State& state, Page& page, int16_t maxDepth, bool paintsWhite)
@@ -278,6 +283,10 @@ int main(int argc, char** argv)
             gWidth = std::atoi(argv[++i]);
         else if (arg == "--height" && i + 1 < argc)
             gHeight = std::atoi(argv[++i]);
+        else if (arg == "--black-width" && i + 1 < argc)
+            gBlackWidth = std::atoi(argv[++i]);
+        else if (arg == "--black-height" && i + 1 < argc)
+            gBlackHeight = std::atoi(argv[++i]);
         else if (arg == "--repetitions" && i + 1 < argc)
             gRepetitions = std::atoi(argv[++i]);
         else
@@ -350,12 +359,14 @@ int main(int argc, char** argv)
     if (threaded > 0 && single > 0)
         std::printf("speed-up with %d workers: %.2f (target >= %.2f = 0.8 x %d cores)\n", workers,
                     single / threaded, 0.8 * cores, cores);
-    std::printf("90%% black, depth 256, W: single %.3f s, %d workers %.3f s\n",
+    std::printf("90%% black %d x %d, depth 256, W: single %.3f s, %d workers %.3f s\n",
+                gBlackWidth, gBlackHeight,
                 get("black90/sarvel_single_depth256_W"), workers,
                 get("black90/sarvel_threads_depth256_W/" + std::to_string(workers)));
     const double bufferMiB = 2.0 * double(gWidth) * gHeight * 3 / (1 << 20);
-    std::printf("memory: input + output buffers %.1f MiB, largest offset table %.1f MiB per worker, "
-                "peak resident %.1f MiB\n",
+    std::printf("memory: flats input + output buffers %.1f MiB; offset tables at most %.2f MiB "
+                "per worker (deepest search of any page); peak resident of this program %.1f MiB "
+                "(pages, copies and OpenCV's buffers included)\n",
                 bufferMiB, gLargestTableBytes / double(1 << 20), PeakResidentKiB() / 1024.0);
     return 0;
 }
