@@ -568,9 +568,9 @@ TEST(FillEngineTest, CmykComparesAndPaintsFourPlanesOfFive)
     Canvas canvas(4, 1, 5);
     for (int32_t x = 0; x < 4; ++x)
         canvas.Set(x, 0, {255, 255, 255, 255, uint8_t(40 + x)});
-    canvas.Set(2, 0, {0, 0, 0, 0, 77}); // full ink: a line
+    canvas.Set(2, 0, {255, 255, 255, 0, 77}); // black ink: a line
     EngineRun run(canvas, FillSettings{}, 4, plugInModeCMYKColor);
-    EXPECT_EQ(ToText(canvas, 4), (Rows{"aa#b"}));
+    EXPECT_EQ(ToText(canvas, 4, true), (Rows{"aa#b"}));
     for (int32_t x = 0; x < 4; ++x)
         EXPECT_EQ(canvas.At(x, 0, 4), x == 2 ? 77 : 40 + x);
     EXPECT_EQ(canvas.At(0, 0, 3), 255); // random colours carry no black ink

@@ -102,7 +102,7 @@ inline Canvas FromText(const Rows& rows, int32_t planes = 3, Layout layout = Lay
 }
 
 // The first three planes as text (or all `compared` planes when given).
-inline Rows ToText(const Canvas& c, int32_t compared = 3)
+inline Rows ToText(const Canvas& c, int32_t compared = 3, bool isCmyk = false)
 {
     std::map<std::vector<uint8_t>, char> letters;
     Rows rows;
@@ -112,7 +112,10 @@ inline Rows ToText(const Canvas& c, int32_t compared = 3)
             std::vector<uint8_t> v;
             for (int32_t p = 0; p < compared; ++p)
                 v.push_back(c.At(x, y, p));
-            const std::vector<uint8_t> black(size_t(compared), 0), white(size_t(compared), 255);
+            const std::vector<uint8_t> white(size_t(compared), 255);
+            std::vector<uint8_t> black(size_t(compared), 0);
+            if (isCmyk) // bytes hold 255 minus the ink: black ink alone
+                black = {255, 255, 255, 0};
             if (v == black)
                 row += '#';
             else if (v == white)
