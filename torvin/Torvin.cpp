@@ -61,8 +61,12 @@ OSErr CTorvin::DoStart()
     palette.reset();
     if (record.randomColors == 0) {
         // A palette that cannot be made leaves random colours, not a failed run.
-        const std::string path(record.paletteFile, strnlen(record.paletteFile, kPaletteFileSize));
-        palette.reset(new (std::nothrow) CPSPalette(path));
+        try {
+            const std::string path(record.paletteFile, strnlen(record.paletteFile, kPaletteFileSize));
+            palette = std::make_unique<CPSPalette>(path);
+        } catch (const std::bad_alloc&) {
+            palette.reset();
+        }
     }
 
     // Copied out: the callback sits misaligned in the packed record.
