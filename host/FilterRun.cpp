@@ -27,6 +27,12 @@ struct Delivery {
     {
         return size_t(int64_t(y) * rowBytes + int64_t(x) * columnBytes + int64_t(p) * planeBytes);
     }
+    // Every plane of the document, pixel after pixel as the document holds them: a row
+    // then copies as one block.
+    bool IsDocumentOrder(int32_t documentPlanes) const
+    {
+        return loPlane == 0 && Planes() == documentPlanes && columnBytes == documentPlanes && planeBytes == 1;
+    }
 };
 
 bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
@@ -149,12 +155,18 @@ OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int
         // Padding bytes carry a marker so that a filter writing into them shows up.
         delivery.bytes.assign(size_t(delivery.rowBytes) * height, 0xA5);
     }
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < height; ++y) {
+        if (delivery.IsDocumentOrder(document_.planes)) {
+            std::memcpy(&delivery.bytes[delivery.Offset(0, y, 0)], document_.Pixel(rect.left, rect.top + y),
+                        size_t(width) * size_t(planes));
+            continue;
+        }
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* source = document_.Pixel(rect.left + x, rect.top + y);
             for (int32_t p = 0; p < planes; ++p)
                 delivery.bytes[delivery.Offset(x, y, p)] = source[lo + p];
         }
+    }
     delivery.active = true;
     return noErr;
 }
@@ -164,12 +176,18 @@ void HostSession::FlushOutput()
     if (!output_.active)
         return;
     const Delivery& d = output_;
-    for (int32_t y = 0; y < d.Height(); ++y)
+    for (int32_t y = 0; y < d.Height(); ++y) {
+        if (d.IsDocumentOrder(document_.planes)) {
+            std::memcpy(document_.Pixel(d.rect.left, d.rect.top + y), &d.bytes[d.Offset(0, y, 0)],
+                        size_t(d.Width()) * size_t(d.Planes()));
+            continue;
+        }
         for (int32_t x = 0; x < d.Width(); ++x) {
             uint8_t* target = document_.Pixel(d.rect.left + x, d.rect.top + y);
             for (int32_t p = 0; p < d.Planes(); ++p)
                 target[d.loPlane + p] = d.bytes[d.Offset(x, y, p)];
         }
+    }
     output_.active = false;
 }
 
