@@ -168,10 +168,7 @@ struct FillEngine::PaintTest {
 
 void FillEngine::PaintFrom(int32_t x, int32_t y)
 {
-    auto fill = [this, x, y](auto test) {
-        FloodFill(x, y, test);
-        test.StoreTo(*this);
-    };
+    auto fill = [this, x, y](auto test) { FloodFill(x, y, test).StoreTo(*this); };
     switch (channelCount) {
     case 1: fill(PaintTest<1>(*this)); break;
     case 2: fill(PaintTest<2>(*this)); break;

@@ -90,8 +90,11 @@ public:
     // Scanline fill from a seed with an explicit span stack: every 4-connected pixel that
     // `test` accepts, starting at the seed. `test(x, y)` answers whether it painted the
     // pixel; the fill ends only because painted pixels are no longer accepted.
+    // `test` is taken by value and handed back as the fill left it, so that a test with
+    // state of its own (counts, bounds) lives in registers rather than behind a pointer
+    // that every pixel store might alias.
     template <class Test>
-    void FloodFill(int32_t x, int32_t y, Test&& test);
+    Test FloodFill(int32_t x, int32_t y, Test test);
 
     // Small areas -------------------------------------------------------------------
 
@@ -173,10 +176,10 @@ inline bool FillEngine::TestAndPaint(int32_t x, int32_t y)
 }
 
 template <class Test>
-void FillEngine::FloodFill(int32_t x, int32_t y, Test&& test)
+Test FillEngine::FloodFill(int32_t x, int32_t y, Test test)
 {
     if (!test(x, y))
-        return;
+        return test;
     // A span grows left, then right, from a pixel the test has just painted.
     auto makeSpan = [&test](int32_t seedX, int32_t row) {
         Span span{row, seedX, seedX, 0, 0};
@@ -221,7 +224,7 @@ void FillEngine::FloodFill(int32_t x, int32_t y, Test&& test)
         if (descended)
             continue;
         if (spans.empty())
-            return;
+            return test;
         current = spans.back();
         spans.pop_back();
     }
