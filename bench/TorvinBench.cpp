@@ -236,23 +236,32 @@ void BM_HostBufferCopiesOnly(benchmark::State& state)
 
 void BM_OpenCvFloodFill(benchmark::State& state)
 {
+    // Like Torvin, each run starts from the page alone: its images are made within it.
     cv::setNumThreads(1);
-    cv::Mat grey, mask;
-    TimeOnPage(state, [&](pihost::Document& d) { RunOpenCvFloodFill(d, grey, mask); });
+    TimeOnPage(state, [](pihost::Document& d) {
+        cv::Mat grey, mask;
+        RunOpenCvFloodFill(d, grey, mask);
+    });
 }
 
 void BM_OpenCvFloodFillMaskOnly(benchmark::State& state)
 {
+    // Like Torvin, each run starts from the page alone: its images are made within it.
     cv::setNumThreads(1);
-    cv::Mat grey, mask;
-    TimeOnPage(state, [&](pihost::Document& d) { RunOpenCvFloodFillMaskOnly(d, grey, mask); });
+    TimeOnPage(state, [](pihost::Document& d) {
+        cv::Mat grey, mask;
+        RunOpenCvFloodFillMaskOnly(d, grey, mask);
+    });
 }
 
 void BM_OpenCvConnectedComponents(benchmark::State& state)
 {
+    // Like Torvin, each run starts from the page alone: its images are made within it.
     cv::setNumThreads(1);
-    cv::Mat grey, mask, labels;
-    TimeOnPage(state, [&](pihost::Document& d) { RunOpenCvComponents(d, grey, mask, labels); });
+    TimeOnPage(state, [](pihost::Document& d) {
+        cv::Mat grey, mask, labels;
+        RunOpenCvComponents(d, grey, mask, labels);
+    });
 }
 
 constexpr int kRepetitions = 7;
