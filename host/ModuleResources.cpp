@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "SettingsText.h"
 #include "hostapi/FourCC.h"
 
 namespace pihost {
@@ -110,24 +111,6 @@ bool DecodeProperty(const PiplProperty& p, PropertyList& list, std::string& erro
     if (!ok)
         error = "property " + name + " is too short or malformed";
     return ok;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += char(ch);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", ch);
-            out += hex;
-        } else {
-            out += char(ch);
-        }
-    }
-    return out + "\"";
 }
 
 std::string Hex(unsigned value, int digits)
@@ -281,14 +264,14 @@ std::string DescribePropertyList(const PropertyList& list)
         out << "  " << CodeText(p.key) << " ";
         switch (p.key) {
         case hostapi::FourCC("kind"): out << CodeText(list.kind); break;
-        case hostapi::FourCC("name"): out << Quoted(list.menuName); break;
-        case hostapi::FourCC("catg"): out << Quoted(list.category); break;
+        case hostapi::FourCC("name"): out << QuoteText(list.menuName); break;
+        case hostapi::FourCC("catg"): out << QuoteText(list.category); break;
         case hostapi::FourCC("vers"): out << list.versionMajor << "." << list.versionMinor; break;
-        case hostapi::FourCC("8664"): out << Quoted(list.entryPoint); break;
+        case hostapi::FourCC("8664"): out << QuoteText(list.entryPoint); break;
         case hostapi::FourCC("hstm"):
             out << "version " << list.terminologyVersion << ", class " << CodeText(list.terminologyClass) << ", event "
                 << CodeText(list.terminologyEvent) << ", terminology "
-                << list.terminologyResource << ", scope " << Quoted(list.terminologyScope);
+                << list.terminologyResource << ", scope " << QuoteText(list.terminologyScope);
             break;
         case hostapi::FourCC("mode"): {
             static const char* const modes[] = {"Bitmap", "GrayScale", "Indexed", "RGB",
@@ -303,7 +286,7 @@ std::string DescribePropertyList(const PropertyList& list)
             out << " (" << Hex(list.modeBytes[0], 2) << " " << Hex(list.modeBytes[1], 2) << ")";
             break;
         }
-        case hostapi::FourCC("enbl"): out << Quoted(list.enableRule); break;
+        case hostapi::FourCC("enbl"): out << QuoteText(list.enableRule); break;
         case hostapi::FourCC("fici"):
             out << "filter cases:";
             for (int i = 0; i < 7; ++i) {
@@ -325,19 +308,19 @@ std::string DescribeTerminology(const Terminology& t)
     std::ostringstream out;
     out << "AETE: format " << int(t.versionMajor) << "." << int(t.versionMinor) << ", language "
         << t.language << ", script " << t.script << "\n";
-    out << "  suite " << Quoted(t.suiteName) << " " << Quoted(t.suiteDescription) << " "
+    out << "  suite " << QuoteText(t.suiteName) << " " << QuoteText(t.suiteDescription) << " "
         << CodeText(t.suiteID) << ", level " << t.suiteLevel << ", version " << t.suiteVersion
         << "\n";
-    out << "  event " << Quoted(t.eventName) << " " << Quoted(t.eventDescription) << " class "
+    out << "  event " << QuoteText(t.eventName) << " " << QuoteText(t.eventDescription) << " class "
         << CodeText(t.eventClass) << ", id " << CodeText(t.eventID) << "\n";
-    out << "  reply " << CodeText(t.replyType) << " " << Quoted(t.replyDescription) << ", flags "
+    out << "  reply " << CodeText(t.replyType) << " " << QuoteText(t.replyDescription) << ", flags "
         << Hex(t.replyFlags, 4) << "\n";
-    out << "  direct parameter " << CodeText(t.directType) << " " << Quoted(t.directDescription)
+    out << "  direct parameter " << CodeText(t.directType) << " " << QuoteText(t.directDescription)
         << ", flags " << Hex(t.directFlags, 4) << "\n";
     out << "  " << t.parameters.size() << " parameters:\n";
     for (const TerminologyParameter& p : t.parameters)
-        out << "    " << Quoted(p.name) << " key " << CodeText(p.key) << ", type "
-            << CodeText(p.type) << ", flags " << Hex(p.flags, 4) << ", " << Quoted(p.description)
+        out << "    " << QuoteText(p.name) << " key " << CodeText(p.key) << ", type "
+            << CodeText(p.type) << ", flags " << Hex(p.flags, 4) << ", " << QuoteText(p.description)
             << "\n";
     return out.str();
 }

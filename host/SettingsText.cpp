@@ -51,23 +51,6 @@ bool ParseColour(const std::string& text, int32_t components[3])
     return count == 3 && text.back() != ',';
 }
 
-std::string Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += char(ch);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", ch);
-            out += hex;
-        } else {
-            out += char(ch);
-        }
-    }
-    return out + "\"";
-}
 
 std::string Number(double value)
 {
@@ -126,7 +109,7 @@ void FormatItems(std::ostringstream& out, const Descriptor& descriptor, int dept
             FormatItems(out, item.object ? *item.object : Descriptor{}, depth + 1);
             out << indent << "}";
             break;
-        default: out << Quote(item.bytes); break;
+        default: out << QuoteText(item.bytes); break;
         }
         out << "\n";
     }
@@ -389,6 +372,24 @@ bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::str
         return false;
     descriptor = std::move(parsed);
     return true;
+}
+
+std::string QuoteText(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += char(ch);
+        } else if (ch < 0x20 || ch >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02X", ch);
+            out += hex;
+        } else {
+            out += char(ch);
+        }
+    }
+    return out + "\"";
 }
 
 } // namespace pihost

@@ -24,4 +24,7 @@ std::string DescribeSettings(const Terminology& terminology, const Descriptor& d
 std::string FormatSettingsFile(const Descriptor& descriptor);
 bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::string& error);
 
+// A text in double quotes, with quotes, backslashes and non-printing bytes escaped.
+std::string QuoteText(const std::string& text);
+
 } // namespace pihost
