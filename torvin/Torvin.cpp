@@ -34,7 +34,14 @@ CTorvin::~CTorvin()
 
 OSErr CTorvin::DoAbout() { return noErr; }
 
-OSErr CTorvin::DoParameters() { return noErr; }
+OSErr CTorvin::DoParameters()
+{
+    // The settings start at the record's defaults; the descriptor is read over them.
+    // Without a dialog to edit them, a request for the dialog confirms them as they are.
+    ReadScriptingParams(params);
+    StoreParamsToHandle(params);
+    return noErr;
+}
 
 OSErr CTorvin::DoPrepare()
 {

@@ -356,4 +356,22 @@ TEST_F(TorvinParamsTest, TheStartStepTakesItsRecordAndChecksTheLimits)
     }
 }
 
+TEST_F(TorvinParamsTest, TheParametersStepHandsTheStartStepItsSettings)
+{
+    // The settings step reads the descriptor (consuming it) and stores the record; a start
+    // step that wants the dialog's settings then finds them in the parameter handle.
+    for (int16_t playInfo : {plugInDialogDontDisplay, plugInDialogDisplay}) {
+        SCOPED_TRACE(playInfo);
+        Play({{DescriptorItem::Integer(torvin::keyTolerance, 7)}}, playInfo);
+        EXPECT_EQ(torvin.DoParameters(), noErr);
+        EXPECT_EQ(Handle(block.descriptor), nullptr);
+        ASSERT_NE(Handle(record.parameters), nullptr);
+        CTorvinParams p;
+        EXPECT_EQ(torvin.TakeRunParams(p), noErr);
+        EXPECT_EQ(p.tolerance, playInfo == plugInDialogDisplay ? 7 : 0);
+        handles.Dispose(record.parameters);
+        record.parameters = nullptr;
+    }
+}
+
 } // namespace
