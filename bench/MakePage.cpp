@@ -1,22 +1,49 @@
 // make-page: writes the generated line-art page as a PNG.
 //
-//   make-page OUTPUT.png [WIDTH HEIGHT] [--seed N]
+//   make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]
 //
-// Without a size the page is A4 at 600 dpi (4960 x 7016).
+// Without a size the page is A4 at 600 dpi (4960 x 7016). With --cmyk the page is written
+// as four channels holding the CMYK planes as a host stores them (255 minus the ink),
+// converted by the stand-in host's colour services.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "LineArtPage.h"
+#include "host/ColourSpaces.h"
+#include "hostapi/PluginInterface.h"
+
+namespace {
+
+pihost::Document ToCmyk(const pihost::Document& rgb)
+{
+    pihost::Document cmyk = rgb;
+    cmyk.planes = 4;
+    cmyk.imageMode = plugInModeCMYKColor;
+    cmyk.pixels.resize(size_t(rgb.width) * rgb.height * 4);
+    for (size_t i = 0, n = size_t(rgb.width) * rgb.height; i < n; ++i) {
+        const uint8_t* source = &rgb.pixels[i * rgb.planes];
+        pihost::Components c{source[0], source[1], source[2], 0};
+        pihost::ConvertColour(plugIncolorServicesRGBSpace, plugIncolorServicesCMYKSpace, c);
+        for (int k = 0; k < 4; ++k)
+            cmyk.pixels[i * 4 + k] = uint8_t(c[k]);
+    }
+    return cmyk;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     linepage::PageOptions options;
     std::string output;
     int sizes = 0;
+    bool isCmyk = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--seed" && i + 1 < argc) {
+        if (arg == "--cmyk") {
+            isCmyk = true;
+        } else if (arg == "--seed" && i + 1 < argc) {
             options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (output.empty()) {
             output = arg;
@@ -28,15 +55,17 @@ int main(int argc, char** argv)
             }
             (sizes++ == 0 ? options.width : options.height) = int32_t(value);
         } else {
-            std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N]\n";
+            std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]\n";
             return 1;
         }
     }
     if (output.empty() || sizes == 1) {
-        std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N]\n";
+        std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]\n";
         return 1;
     }
-    const pihost::Document page = linepage::MakeLineArtPage(options);
+    pihost::Document page = linepage::MakeLineArtPage(options);
+    if (isCmyk)
+        page = ToCmyk(page);
     std::string error;
     if (!pihost::WriteDocument(output, page, error)) {
         std::cerr << "make-page: cannot write " << output << ": " << error << "\n";
