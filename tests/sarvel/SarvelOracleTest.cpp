@@ -258,6 +258,8 @@ std::vector<PageCase> Pages()
     pages.push_back({"flats cmyk five planes", Flats(50, 88, 5, true, 5, 2, 10), {256}});
     pages.push_back({"noise rgb", Noise(70, 95, 3, false, 6, 70), {1, 256}});
     pages.push_back({"noise cmyk", Noise(61, 89, 4, true, 7, 75), {2, 300}});
+    pages.push_back({"noise one plane", Noise(50, 60, 1, false, 23, 70), {256}});
+    pages.push_back({"flats rgb with a fourth plane", Flats(60, 70, 4, false, 24, 3, 9), {2, 256}});
     pages.push_back({"noise five planes", Noise(40, 50, 5, false, 8, 80), {256}});
     pages.push_back({"blobs rgb", Blobs(120, 133, 3, false, 9), shallow});
     pages.push_back({"blobs cmyk", Blobs(90, 100, 4, true, 10), {5, 256}});
