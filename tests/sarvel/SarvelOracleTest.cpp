@@ -1,14 +1,13 @@
 // The spreading engine, its stripes and the whole filter run against the plain model in
-// SarvelOracle.h, byte for byte: flats with anti-aliased lines, noise with pixels on both
-// sides of the black thresholds, deep black blobs, thin pages where searches run out of
-// the image, RGB, CMYK and five planes, depths around the table's edges, both remainder
-// settings, one to three workers and every buffer layout the host can deliver.
+// SarvelOracle.h, byte for byte: flats with anti-aliased lines, coloured line art, noise
+// with pixels on both sides of the black thresholds, deep black blobs, thin pages where
+// searches run out of the page, one to five planes, RGB and CMYK, depths around the
+// table's edges, both remainder settings, one to three workers and every buffer layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
