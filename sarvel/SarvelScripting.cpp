@@ -22,15 +22,16 @@ bool CSarvelFilter::ReadScriptingParams()
         DescriptorTypeID type = 0;
         int32_t flags = 0;
         while (procs->getKeyProc(reader, &key, &type, &flags)) {
+            // A value the host fails to hand over leaves the setting as it was.
             if (key == keyMaxDepth) {
                 // The depth field is 16 bits wide: keep the low half, as stored.
                 int32_t depth = 0;
-                procs->getIntegerProc(reader, &depth);
-                params.maxDepth = int16_t(uint16_t(uint32_t(depth) & 0xFFFFu));
+                if (procs->getIntegerProc(reader, &depth) == noErr)
+                    params.maxDepth = int16_t(uint16_t(uint32_t(depth) & 0xFFFFu));
             } else if (key == keyPaintRemainderWhite) {
                 Boolean isWhite = 0;
-                procs->getBooleanProc(reader, &isWhite);
-                params.paintRemainder = isWhite ? kPaintRemainderWhite : kPaintRemainderBlack;
+                if (procs->getBooleanProc(reader, &isWhite) == noErr)
+                    params.paintRemainder = isWhite ? kPaintRemainderWhite : kPaintRemainderBlack;
             }
         }
         CloseDescriptorReader(block, HandleServices(), reader);

@@ -315,14 +315,22 @@ Boolean GetKey(PIReadDescriptor, DescriptorKeyID* key, DescriptorTypeID* type, i
     ++gDescriptors.next;
     return 1;
 }
+// A value of another type than asked for is refused, as a host's descriptor does.
+constexpr OSErr kWrongTypeErr = -1703;
 OSErr GetInteger(PIReadDescriptor, int32_t* value)
 {
-    *value = gDescriptors.playback[gDescriptors.next - 1].value;
+    const ScriptedKey& key = gDescriptors.playback[gDescriptors.next - 1];
+    if (key.type != typeInteger)
+        return kWrongTypeErr;
+    *value = key.value;
     return noErr;
 }
 OSErr GetBoolean(PIReadDescriptor, Boolean* value)
 {
-    *value = Boolean(gDescriptors.playback[gDescriptors.next - 1].value);
+    const ScriptedKey& key = gDescriptors.playback[gDescriptors.next - 1];
+    if (key.type != typeBoolean)
+        return kWrongTypeErr;
+    *value = Boolean(key.value);
     return noErr;
 }
 PIWriteDescriptor OpenWrite() { return reinterpret_cast<PIWriteDescriptor>(&gWriterToken); }
@@ -430,6 +438,8 @@ TEST_F(SarvelScripting, ReadsKeysOverTheSettings)
         {"unknown key skipped", {{hostapi::FourCC("Tlrn"), typeInteger, 9}},
          plugInDialogDontDisplay, false, 256, 'B'},
         {"dialog wanted", {{depthKey, typeInteger, 7}}, plugInDialogDisplay, true, 7, 'B'},
+        {"values the host refuses keep the settings", {{depthKey, typeBoolean, 1}, {whiteKey, typeInteger, 1}},
+         plugInDialogDontDisplay, false, 256, 'B'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
