@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct OracleRun {
     int16_t filterCase = 1;
     int16_t planesField = -1; // the host's `planes`; -1: the document's plane count
     int16_t outLayerPlanes = 0;
-    int32_t cancelAfterRows = -1; // abort answers true once this many rows are reported
+    // The host's cancel button, asked after each row's progress report; never when empty.
+    std::function<bool(int32_t done, int32_t total)> abort;
 };
 
 struct OracleResult {
@@ -77,7 +79,7 @@ public:
                 CheckSmallArea(x, y);
             }
             out.progress.emplace_back(y + 1, height);
-            if (run_.cancelAfterRows >= 0 && y + 1 >= run_.cancelAfterRows) {
+            if (run_.abort && run_.abort(y + 1, height)) {
                 result = userCanceledErr;
                 break;
             }

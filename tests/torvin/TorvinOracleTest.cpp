@@ -39,6 +39,13 @@ void OnFreshThread(Work work)
     thread.join();
 }
 
+// The user cancels once `rows` rows are reported: never when negative, at the last row
+// when 0.
+bool IsCancelledAfter(int32_t rows, int32_t done, int32_t total)
+{
+    return rows == 0 ? done == total : rows > 0 && done >= rows;
+}
+
 // Host-side shape of a run: plane counts and buffer layouts.
 struct RunShape {
     int16_t filterCase = 1;
@@ -61,7 +68,8 @@ Outcome RunFilterOn(pihost::Document document, const CTorvinParams& params, int3
     options.layout = shape.layout;
     options.progress = [&outcome](int32_t done, int32_t total) { outcome.progress.emplace_back(done, total); };
     options.abort = [&outcome, cancelAfterRows] {
-        return cancelAfterRows >= 0 && !outcome.progress.empty() && outcome.progress.back().first >= cancelAfterRows;
+        return !outcome.progress.empty() &&
+               IsCancelledAfter(cancelAfterRows, outcome.progress.back().first, outcome.progress.back().second);
     };
     OnFreshThread([&] { outcome.result = pihost::RunFilter(PluginMain, document, options).result; });
     outcome.pixels = document.pixels;
@@ -73,7 +81,9 @@ Outcome RunOracleOn(pihost::Document document, const CTorvinParams& params, int3
 {
     Outcome outcome;
     torvinoracle::OracleRun run;
-    run.cancelAfterRows = cancelAfterRows;
+    run.abort = [cancelAfterRows](int32_t done, int32_t total) {
+        return IsCancelledAfter(cancelAfterRows, done, total);
+    };
     run.filterCase = shape.filterCase;
     run.planesField = shape.planesField;
     run.outLayerPlanes = shape.outLayerPlanes;
@@ -145,6 +155,24 @@ pihost::Document NoisyPage(int32_t width, int32_t height, uint32_t seed)
         default: set(x, y, uint8_t(noise.Int(0, 40)), uint8_t(noise.Int(0, 40)), uint8_t(noise.Int(0, 40))); break;
         }
     }
+    return page;
+}
+
+// White specks on a black page around one white block: some lie just within the join
+// search's reach of the block, some just beyond it, and some near the edges, where
+// searches end on entries outside the image.
+pihost::Document SpecksOnBlack()
+{
+    pihost::Document page;
+    page.width = page.height = 1100;
+    page.pixels.assign(size_t(page.width) * page.height * 3, 0);
+    auto white = [&page](int32_t x, int32_t y) { std::fill(page.Pixel(x, y), page.Pixel(x, y) + 3, uint8_t(255)); };
+    for (int32_t y = 800; y < 835; ++y)
+        for (int32_t x = 800; x < 835; ++x)
+            white(x, y);
+    const int32_t specks[][2] = {{10, 10}, {550, 550}, {600, 600}, {620, 620}, {621, 621}, {1090, 15}, {0, 1099}};
+    for (const auto& speck : specks)
+        white(speck[0], speck[1]);
     return page;
 }
 
@@ -283,6 +311,8 @@ const Setting kSettings[] = {
     {"grey fill colour, tolerance 100, clean-up off",
      [](CTorvinParams& p) { p.fillColor = {0x8000, 0x8000, 0x8000}; p.tolerance = 100; p.paintGreyPixels = 0; }, -1},
     {"cancel after 5 rows with join", [](CTorvinParams& p) { p.joinAreas = 1; p.joinSize = 40; }, 5},
+    {"cancel at the last row, flag and join",
+     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; }, 0},
 };
 
 struct Page {
@@ -310,6 +340,7 @@ std::vector<Page> MakePages()
     pages.push_back({"noise 97x31", NoisyPage(97, 31, 2)});
     pages.push_back({"noise 1x40", NoisyPage(1, 40, 3)});
     pages.push_back({"noise 40x1", NoisyPage(40, 1, 4)});
+    pages.push_back({"specks on black 1100x1100", SpecksOnBlack()});
     pages.push_back({"cmyk line art 300x400", CmykOf(pages[0].document, 4, 1)});
     pages.push_back({"cmyk 5 planes noise 64x48", CmykOf(pages[4].document, 5, 2)});
     pages.push_back({"cmyk 5 planes line art 300x400", CmykOf(pages[1].document, 5, 3)});
