@@ -4,8 +4,8 @@
 //
 // It follows the engine's rules one by one: anti-alias clean-up, row-major scan, the
 // paint colour from palette tries and the thread's random sequence, the span-stack fill
-// in its exact step order (seed positions and bounding boxes depend on it), the two size
-// measures, flagging and the join seeds, and the nearest-colour join pass.
+// step by step, the two size measures, flagging and the join seeds, and the
+// nearest-colour join pass.
 #pragma once
 
 #include <algorithm>

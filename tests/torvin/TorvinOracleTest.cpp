@@ -1,7 +1,7 @@
 // The whole start step through the stand-in host against the plain model in
 // TorvinOracle.h, byte for byte: generated line-art pages, small noisy pages and CMYK
 // pages under a table of settings. Random colours make any difference in scan order,
-// fill order, area sizes, seeds or join searches show up as different bytes.
+// colour choice, area sizes, join seeds or join searches show up as different bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
