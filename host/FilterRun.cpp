@@ -15,7 +15,9 @@ struct Delivery {
     Rect rect{};
     int16_t loPlane = 0;
     int16_t hiPlane = 0;
-    std::vector<uint8_t> bytes;
+    // Left uninitialised where the copy writes every byte: filling a page-sized buffer
+    // first would double the host's share of a run.
+    std::unique_ptr<uint8_t[]> bytes;
     int32_t rowBytes = 0;
     int32_t columnBytes = 0;
     int32_t planeBytes = 0;
@@ -146,14 +148,17 @@ OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int
         delivery.columnBytes = 1;
         delivery.rowBytes = width;
         delivery.planeBytes = width * height;
-        delivery.bytes.assign(size_t(width) * height * planes, 0);
+        delivery.bytes.reset(new uint8_t[size_t(width) * height * planes]);
     } else {
         const int32_t padding = layout.kind == BufferKind::PaddedRows ? layout.rowPadding : 0;
         delivery.columnBytes = planes;
         delivery.planeBytes = 1;
         delivery.rowBytes = width * planes + padding;
+        const size_t size = size_t(delivery.rowBytes) * height;
+        delivery.bytes.reset(new uint8_t[size]);
         // Padding bytes carry a marker so that a filter writing into them shows up.
-        delivery.bytes.assign(size_t(delivery.rowBytes) * height, 0xA5);
+        if (padding > 0)
+            std::memset(delivery.bytes.get(), 0xA5, size);
     }
     for (int32_t y = 0; y < height; ++y) {
         if (delivery.IsDocumentOrder(document_.planes)) {
@@ -205,13 +210,13 @@ OSErr HostSession::AdvanceState()
     }
     const bool zeroSteps = options_.layout.reportZeroSteps && options_.layout.kind != BufferKind::Planar;
     if (input_.active) {
-        r.inData = input_.bytes.data();
+        r.inData = input_.bytes.get();
         r.inRowBytes = input_.rowBytes;
         r.inColumnBytes = zeroSteps ? 0 : input_.columnBytes;
         r.inPlaneBytes = zeroSteps ? 0 : input_.planeBytes;
     }
     if (output_.active) {
-        r.outData = output_.bytes.data();
+        r.outData = output_.bytes.get();
         r.outRowBytes = output_.rowBytes;
         r.outColumnBytes = zeroSteps ? 0 : output_.columnBytes;
         r.outPlaneBytes = zeroSteps ? 0 : output_.planeBytes;
