@@ -4,8 +4,13 @@
 function(korvane_add_plugin name)
   cmake_parse_arguments(ARG "" "RC" "SOURCES;LIBS" ${ARGN})
   set(sources ${ARG_SOURCES})
-  if(WIN32 AND ARG_RC)
-    list(APPEND sources ${ARG_RC})
+  if(WIN32)
+    # The load notification is compiled into the module itself so that it, and not the
+    # runtime's default, receives the module's handle.
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/framework/win/DllMain.cpp")
+    if(ARG_RC)
+      list(APPEND sources ${ARG_RC})
+    endif()
   endif()
   add_library(${name} MODULE ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

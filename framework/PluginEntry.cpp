@@ -8,6 +8,7 @@ namespace {
 
 // Process-wide values. The host never calls the entry point concurrently, so they need
 // no lock; worker threads never read them.
+void* gModuleHandle = nullptr;
 SPBasicSuite* gBasicSuite = nullptr;
 const PSGetFileListSuite5* gFileListSuite = nullptr;
 const PSGetPathSuite1* gPathSuite = nullptr;
@@ -39,6 +40,8 @@ void ReleaseFilter(intptr_t* data)
 } // namespace
 
 CPSFilter* CurrentFilter() { return gCurrentFilter; }
+void* ModuleHandle() { return gModuleHandle; }
+void SetModuleHandle(void* module) { gModuleHandle = module; }
 SPBasicSuite* BasicSuite() { return gBasicSuite; }
 const PSGetFileListSuite5* FileListSuite() { return gFileListSuite; }
 const PSGetPathSuite1* PathSuite() { return gPathSuite; }

@@ -15,6 +15,11 @@ CPSFilter* NewFilterObject();
 // reach the filter through it because the dialog system hands them no object.
 CPSFilter* CurrentFilter();
 
+// The module's own handle (an HINSTANCE on Windows), stored on every load notification
+// of the system; dialogs load their templates through it. Null where there is none.
+void* ModuleHandle();
+void SetModuleHandle(void* module);
+
 SPBasicSuite* BasicSuite();
 const PSGetFileListSuite5* FileListSuite();
 const PSGetPathSuite1* PathSuite();
