@@ -31,13 +31,18 @@ int16_t CPSFilter::ChannelCount() const
 
 OSErr CPSFilter::RequestWholeImage(bool wantsInput, bool wantsOutput)
 {
+    return RequestWholeImage(wantsInput, wantsOutput, ChannelCount());
+}
+
+OSErr CPSFilter::RequestWholeImage(bool wantsInput, bool wantsOutput, int16_t planeCount)
+{
     FilterRecord* record = filterRecord;
     // Copy the callback out: it sits misaligned in the 4-byte packed record.
     const AdvanceStateProc advanceState = record->advanceState;
     if (advanceState == nullptr)
         return filterBadParameters;
 
-    const int16_t lastPlane = int16_t(ChannelCount() - 1);
+    const int16_t lastPlane = int16_t(planeCount - 1);
     const Rect whole{0, 0, record->imageSize.v, record->imageSize.h};
     if (wantsInput) {
         record->inLoPlane = 0;
@@ -76,18 +81,21 @@ PixelView MakeView(void* data, int32_t rowBytes, int32_t columnBytes, int32_t pl
 
 } // namespace
 
-PixelView CPSFilter::InputView() const
+PixelView CPSFilter::InputView() const { return InputView(ChannelCount()); }
+PixelView CPSFilter::OutputView() const { return OutputView(ChannelCount()); }
+
+PixelView CPSFilter::InputView(int16_t planeCount) const
 {
     const FilterRecord* r = filterRecord;
     return MakeView(r->inData, r->inRowBytes, r->inColumnBytes, r->inPlaneBytes, r->inRect,
-                    ChannelCount());
+                    planeCount);
 }
 
-PixelView CPSFilter::OutputView() const
+PixelView CPSFilter::OutputView(int16_t planeCount) const
 {
     const FilterRecord* r = filterRecord;
     return MakeView(r->outData, r->outRowBytes, r->outColumnBytes, r->outPlaneBytes, r->outRect,
-                    ChannelCount());
+                    planeCount);
 }
 
 void CPSFilter::ReportProgress(int32_t done, int32_t total) const

@@ -28,13 +28,18 @@ public:
     // Planes of the data being filtered: a layer's colour planes, or the image's planes.
     int16_t ChannelCount() const;
 
-    // Asks for the whole image in one piece (input and/or output buffer) and calls
-    // advanceState once. Answers filterBadParameters without advanceState, else its result.
+    // Asks for the whole image in one piece (input and/or output buffer), planes 0 to
+    // planeCount - 1 (ChannelCount when not given), and calls advanceState once. Answers
+    // filterBadParameters without advanceState, else its result.
     OSErr RequestWholeImage(bool wantsInput, bool wantsOutput);
+    OSErr RequestWholeImage(bool wantsInput, bool wantsOutput, int16_t planeCount);
     // Sets the requested rectangles to empty so the host delivers nothing more.
     void ReleaseImage();
+    // The delivered buffers, with planeCount planes (ChannelCount when not given).
     PixelView InputView() const;
     PixelView OutputView() const;
+    PixelView InputView(int16_t planeCount) const;
+    PixelView OutputView(int16_t planeCount) const;
 
     // Progress and cancellation ---------------------------------------------------------
 

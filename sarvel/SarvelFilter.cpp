@@ -18,20 +18,6 @@ int32_t PlaneCount(const FilterRecord& record)
     return planes != 0 ? planes : record.planes;
 }
 
-PixelView ViewOf(void* data, int32_t rowBytes, int32_t columnBytes, int32_t planeBytes,
-                 int32_t width, int32_t height, int32_t planes)
-{
-    PixelView view;
-    view.base = static_cast<uint8_t*>(data);
-    view.rowBytes = rowBytes;
-    view.columnStep = columnBytes != 0 ? columnBytes : planes;
-    view.planeStep = planeBytes != 0 ? planeBytes : 1;
-    view.width = width;
-    view.height = height;
-    view.planes = planes;
-    return view;
-}
-
 // The host's progress and abort callbacks, for the passes.
 class HostCallbacks : public PassHost {
 public:
@@ -111,14 +97,7 @@ OSErr CSarvelFilter::DoStart()
 
     const int32_t width = record->imageSize.h > 0 ? record->imageSize.h : 0;
     const int32_t height = record->imageSize.v > 0 ? record->imageSize.v : 0;
-    const Rect whole{0, 0, int16_t(height), int16_t(width)};
-    record->inLoPlane = record->outLoPlane = 0;
-    record->inHiPlane = record->outHiPlane = int16_t(planes - 1);
-    record->inRect = whole;
-    record->outRect = whole;
-
-    const AdvanceStateProc advanceState = record->advanceState;
-    const OSErr advanced = advanceState();
+    const OSErr advanced = RequestWholeImage(true, true, int16_t(planes));
     if (advanced != noErr)
         return EndRun(advanced);
     if (width == 0 || height == 0)
@@ -126,10 +105,8 @@ OSErr CSarvelFilter::DoStart()
     if (record->inData == nullptr || record->outData == nullptr)
         return EndRun(filterBadParameters);
 
-    const PixelView input = ViewOf(record->inData, record->inRowBytes, record->inColumnBytes,
-                                   record->inPlaneBytes, width, height, planes);
-    const PixelView output = ViewOf(record->outData, record->outRowBytes, record->outColumnBytes,
-                                    record->outPlaneBytes, width, height, planes);
+    const PixelView input = InputView(int16_t(planes));
+    const PixelView output = OutputView(int16_t(planes));
     HostCallbacks host(*this);
     const int32_t workers = WorkerCount();
     bool isDone = true;
