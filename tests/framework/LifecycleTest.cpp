@@ -131,8 +131,9 @@ TEST_F(Lifecycle, FailingStepsReleaseTheObject)
             return selector == c.selector ? c.stepResult : noErr;
         };
         EXPECT_EQ(Call(filterSelectorPrepare), c.selector == filterSelectorPrepare ? c.expected : noErr);
-        if (c.selector != filterSelectorPrepare)
+        if (c.selector != filterSelectorPrepare) {
             EXPECT_EQ(Call(c.selector), c.expected);
+        }
         EXPECT_EQ(slot, 0);
         EXPECT_EQ(gScript.created, gScript.destroyed);
         EXPECT_EQ(CurrentFilter(), nullptr);

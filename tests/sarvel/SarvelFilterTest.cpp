@@ -354,8 +354,9 @@ OSErr PutBoolean(PIWriteDescriptor, DescriptorKeyID key, Boolean value)
 template <class Proc>
 void FillUnused(Proc& proc)
 {
+    // Never called, so the mismatched signature is only a non-null placeholder.
     if (proc == nullptr)
-        proc = reinterpret_cast<Proc>(&CloseRead);
+        proc = reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(&CloseRead));
 }
 
 class SarvelScripting : public ::testing::Test {

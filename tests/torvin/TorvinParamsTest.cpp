@@ -349,8 +349,9 @@ TEST_F(TorvinParamsTest, TheStartStepTakesItsRecordAndChecksTheLimits)
         CTorvinParams p;
         p.tolerance = 77; // every run starts from the defaults
         EXPECT_EQ(torvin.TakeRunParams(p), c.expected);
-        if (c.expected == noErr)
+        if (c.expected == noErr) {
             EXPECT_EQ(p.tolerance, c.hasHandle ? 33 : 100);
+        }
         handles.Dispose(record.parameters);
         record.parameters = nullptr;
     }
