@@ -150,3 +150,10 @@ bool IsDialogRequested(const PIDescriptorParameters* descriptorParameters)
     return descriptorParameters != nullptr &&
            descriptorParameters->playInfo == plugInDialogDisplay;
 }
+
+PIWriteDescriptor OpenDescriptorWriter(PIDescriptorParameters* descriptorParameters)
+{
+    if (!HostDescriptorsAvailable(descriptorParameters))
+        return nullptr;
+    return descriptorParameters->writeDescriptorProcs->openWriteDescriptorProc();
+}

@@ -41,3 +41,7 @@ void StringFromTextHandle(const HandleProcs* handleProcs, Handle text, char* buf
 
 // True when the host wants the dialog shown for this run.
 bool IsDialogRequested(const PIDescriptorParameters* descriptorParameters);
+
+// A writer for the settings a filter hands back, or null when the host's descriptor
+// services are incomplete or it gives none.
+PIWriteDescriptor OpenDescriptorWriter(PIDescriptorParameters* descriptorParameters);

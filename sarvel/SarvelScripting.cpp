@@ -42,12 +42,10 @@ bool CSarvelFilter::ReadScriptingParams()
 void CSarvelFilter::WriteScriptingParams()
 {
     PIDescriptorParameters* block = filterRecord->descriptorParameters;
-    if (!HostDescriptorsAvailable(block))
-        return;
-    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
-    PIWriteDescriptor writer = procs->openWriteDescriptorProc();
+    PIWriteDescriptor writer = OpenDescriptorWriter(block);
     if (writer == nullptr)
         return;
+    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
     procs->putBooleanProc(writer, keyPaintRemainderWhite,
                           params.PaintsRemainderWhite() ? Boolean(1) : Boolean(0));
     procs->putIntegerProc(writer, keyMaxDepth, int32_t(uint16_t(params.maxDepth)));

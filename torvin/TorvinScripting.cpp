@@ -153,12 +153,10 @@ RGBColor CTorvin::ReadColorObject(PIReadDescriptor reader, const RGBColor& previ
 void CTorvin::WriteScriptingParams(const CTorvinParams& record)
 {
     PIDescriptorParameters* block = filterRecord->descriptorParameters;
-    if (!HostDescriptorsAvailable(block))
-        return;
-    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
-    PIWriteDescriptor writer = procs->openWriteDescriptorProc();
+    PIWriteDescriptor writer = OpenDescriptorWriter(block);
     if (writer == nullptr)
         return;
+    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
     const HandleProcs* handles = HandleServices();
 
     PutColorObject(block, handles, writer, torvin::keyFillColor, record.fillColor);
