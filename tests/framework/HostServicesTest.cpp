@@ -8,6 +8,7 @@
 #include "framework/HandleServices.h"
 #include "framework/PluginEntry.h"
 #include "host/FilterRun.h"
+#include "host/CurrentHost.h"
 #include "host/HandleSuite.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(HostServices, ImageColorSpaceFollowsTheMode)
 TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
 {
     pihost::HandleSuite suite;
-    pihost::HandleSuite::current = &suite;
+    pihost::ScopedCurrentHost host(&suite, nullptr);
     HandleProcs complete = *suite.Procs();
     HandleProcs newer = complete;
     newer.handleProcsVersion = 2;
@@ -171,7 +172,6 @@ TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
         DisposeHostHandle(c.procs, h);
         EXPECT_EQ(suite.LiveCount(), 0u);
     }
-    pihost::HandleSuite::current = nullptr;
 }
 
 // A colour-services procedure that records the request and answers as told.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/CurrentHost.h"
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
 #include "torvin/Torvin.h"
@@ -38,7 +39,6 @@ class TorvinParamsTest : public ::testing::Test {
 protected:
     TorvinParamsTest()
     {
-        pihost::HandleSuite::current = &handles;
         readProcs = *descriptors.ReadProcs();
         writeProcs = *descriptors.WriteProcs();
         block.readDescriptorProcs = &readProcs;
@@ -47,8 +47,6 @@ protected:
         record.descriptorParameters = &block;
         torvin.filterRecord = &record;
     }
-    ~TorvinParamsTest() override { pihost::HandleSuite::current = nullptr; }
-
     void Play(const Descriptor& descriptor, int16_t playInfo = plugInDialogDontDisplay)
     {
         block.descriptor = descriptors.NewHandle(descriptor);
@@ -63,6 +61,7 @@ protected:
 
     pihost::HandleSuite handles;
     pihost::DescriptorSuite descriptors{handles};
+    pihost::ScopedCurrentHost host{&handles, &descriptors};
     ReadDescriptorProcs readProcs{};
     WriteDescriptorProcs writeProcs{};
     PIDescriptorParameters block{};
