@@ -7,9 +7,21 @@
 
 #include "Interruptible.h"
 
+// stb's PNG reader copies zero bytes from or to a null buffer (an empty first IDAT chunk),
+// which the C library does not allow; its copies go through a version that skips those.
+namespace {
+void* CodecCopy(void* to, const void* from, size_t size) { return size == 0 ? to : std::memcpy(to, from, size); }
+} // namespace
+#define memcpy CodecCopy
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-// Files are read and written here, never by the codec.
+// Files are read and written here, never by the codec. Of its formats only the ones line
+// art comes in: the readers of the others (PNM, PSD, GIF, HDR, PIC, TGA) fail on crafted
+// files with integer overflows.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
 #if defined(__GNUC__)
@@ -23,6 +35,7 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#undef memcpy
 
 namespace pihost {
 namespace {
@@ -40,7 +53,7 @@ std::string ReaderReason()
         const char* text;
     };
     static const Known known[] = {
-        {"unknown image type", "not an image format pihost reads (PNG, JPEG, BMP, GIF, TGA, PSD, PNM)"},
+        {"unknown image type", "not an image format pihost reads (PNG, JPEG, BMP)"},
         {"outofmem", "not enough memory to decode it"},
         {"too large", "too large for the image reader"},
         {"outofdata", "the file ends before the image does"},
@@ -52,6 +65,28 @@ std::string ReaderReason()
         if (std::strcmp(reason, k.code) == 0)
             return k.text;
     return std::string("the image reader says \"") + reason + "\"";
+}
+
+// stb's PNG reader makes room for a chunk by its declared length before it reads the
+// chunk, so a few bytes declaring gigabytes would cost that much memory. No chunk can be
+// longer than what the file still holds after its header.
+bool PngChunksFit(const uint8_t* bytes, size_t size)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0)
+        return true; // not a PNG
+    for (size_t at = sizeof signature; size - at >= 8;) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > size - at - 8)
+            return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            break;
+        at += 8 + size_t(length) + 4; // header, data, check sum
+        if (at > size)
+            break;
+    }
+    return true;
 }
 
 void AppendBytes(void* context, void* data, int size)
@@ -73,6 +108,16 @@ bool DecodeDocument(const uint8_t* bytes, size_t size, DocumentMode mode, Docume
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(size), &width, &height, &channels)) {
         error = "not a readable image: " + ReaderReason();
+        return false;
+    }
+    if (!PngChunksFit(bytes, size)) {
+        error = "not a readable image: the file ends before the image does";
+        return false;
+    }
+    // The codec takes a header of zero width or height as an image.
+    if (width <= 0 || height <= 0) {
+        error = "not a readable image: it has no pixels (" + std::to_string(width) + " x " +
+                std::to_string(height) + ")";
         return false;
     }
     if (width > kMaxDocumentSide || height > kMaxDocumentSide) {
@@ -106,6 +151,16 @@ bool DecodeDocument(const uint8_t* bytes, size_t size, DocumentMode mode, Docume
         return false;
     }
     document = std::move(decoded);
+    return true;
+}
+
+bool ProbeImageSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height)
+{
+    int w = 0, h = 0, channels = 0;
+    if (size > size_t(INT_MAX) || !stbi_info_from_memory(bytes, int(size), &w, &h, &channels))
+        return false;
+    width = w;
+    height = h;
     return true;
 }
 

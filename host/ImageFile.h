@@ -18,6 +18,8 @@ namespace pihost {
 // Decodes an image held in memory; false with the reader's reason otherwise.
 bool DecodeDocument(const uint8_t* bytes, size_t size, DocumentMode mode, Document& document,
                     std::string& error);
+// The size an image in memory claims in its header; false when the reader knows no header.
+bool ProbeImageSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height);
 // Encodes a document as PNG bytes.
 bool EncodeDocument(const Document& document, std::vector<uint8_t>& bytes, std::string& error);
 
