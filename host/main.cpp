@@ -74,18 +74,33 @@ const std::vector<Option>& Options()
     return options;
 }
 
+// `text` in lines of at most `width` characters, each after `indent`.
+std::string Wrapped(const std::string& text, const std::string& indent, size_t width = 88)
+{
+    std::istringstream words(text);
+    std::string out, line, word;
+    while (words >> word) {
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + indent + line + "\n";
+}
+
 std::string Usage()
 {
     std::ostringstream out;
     out << "usage:\n"
-           "  pihost run MODULE INPUT OUTPUT [options]   filter INPUT into OUTPUT (PNG)\n"
-           "  pihost info MODULE                        list the module's properties and terminology\n"
-           "  pihost about MODULE                       run the module's about step\n"
-           "  pihost --help                             show this text\n"
+           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, JPEG, BMP) into OUTPUT (PNG)\n"
+           "  pihost info MODULE                       list the module's properties and terminology\n"
+           "  pihost about MODULE                      run the module's about step\n"
+           "  pihost --help                            show this text\n"
            "options of run:\n";
     for (const Option& option : Options()) {
         std::string head = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
-        out << head << "\n      " << option.help << "\n";
+        out << head << "\n" << Wrapped(option.help, "      ");
     }
     out << "OUTPUT appears only when everything succeeded; until then an existing OUTPUT is kept.\n"
            "exit status:\n";
