@@ -49,28 +49,34 @@ private:
 };
 
 // An output may not replace an input (nothing of it would be left to compare or to run
-// again), and two outputs may not be one file.
+// again), and two outputs may not be one file. The saved settings may replace the settings
+// played back: that is how a recording is brought up to date.
 ExitStatus Job::CheckOutputs()
 {
-    struct Output {
+    struct File {
         const std::string& path;
         const char* what;
     };
-    std::vector<Output> outputs{{job_.outputPath, "output"}};
+    const File image{job_.inputPath, "input image"}, module{job_.modulePath, "module"},
+        settings{job_.settingsPath, "--settings file"};
+    struct Output {
+        File file;
+        std::vector<File> inputs;
+    };
+    std::vector<Output> outputs{{{job_.outputPath, "output"}, {image, module, settings}}};
     if (!job_.saveSettingsPath.empty())
-        outputs.push_back({job_.saveSettingsPath, "--save-settings file"});
-    const std::pair<const std::string*, const char*> inputs[] = {
-        {&job_.inputPath, "input image"}, {&job_.modulePath, "module"}};
+        outputs.push_back({{job_.saveSettingsPath, "--save-settings file"}, {image, module}});
     for (const Output& output : outputs) {
-        for (const auto& [input, what] : inputs)
-            if (IsSameFile(output.path, *input))
-                return Fail(kUsageError, "the " + std::string(output.what) + " " + output.path + " is the " + what +
-                                             "; give another file name (nothing was changed)");
+        for (const File& input : output.inputs)
+            if (!input.path.empty() && IsSameFile(output.file.path, input.path))
+                return Fail(kUsageError, std::string("the ") + output.file.what + " " + output.file.path + " is the " +
+                                             input.what + "; give another file name (nothing was changed)");
         std::string error;
-        if (!CanCreateBeside(output.path, error))
-            return Fail(kWriteError, "cannot write " + output.path + ": " + error);
+        if (!CanCreateBeside(output.file.path, error))
+            return Fail(kWriteError, "cannot write " + output.file.path + ": " + error);
     }
-    if (outputs.size() == 2 && (outputs[0].path == outputs[1].path || IsSameFile(outputs[0].path, outputs[1].path)))
+    if (outputs.size() == 2 &&
+        (job_.outputPath == job_.saveSettingsPath || IsSameFile(job_.outputPath, job_.saveSettingsPath)))
         return Fail(kUsageError, "the output and the --save-settings file are one file");
     return kSuccess;
 }

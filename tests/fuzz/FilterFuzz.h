@@ -139,4 +139,22 @@ inline pihost::Descriptor DescriptorFrom(Bytes& bytes, const std::vector<uint32_
     return descriptor;
 }
 
+// Plays a descriptor made from the bytes back into the program's filter: silently, with "do
+// not display" or asking for the dialog (then the filter must find its parameter block,
+// which there is none of), on an RGB or a CMYK page.
+inline void PlayBack(const uint8_t* data, size_t size, const std::vector<uint32_t>& keys, PluginMainProc entry)
+{
+    Bytes bytes(data, size);
+    const int16_t playInfo = int16_t(bytes.Byte() % 3);
+    const bool isCmyk = bytes.Byte() % 2 != 0;
+    const pihost::Descriptor descriptor = DescriptorFrom(bytes, keys);
+
+    pihost::Document page = Page(isCmyk);
+    pihost::RunOptions options;
+    options.offersDescriptors = true;
+    options.descriptor = &descriptor;
+    options.playInfo = playInfo;
+    CheckRun(pihost::RunFilter(entry, page, options));
+}
+
 } // namespace filterfuzz

@@ -17,16 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         torvin::keyRandomColors, torvin::keyMeasureArea, torvin::keyFlagAreas, torvin::keyJoinAreas,
         torvin::keyFlagSize, torvin::keyJoinSize, torvin::keyPaintGreyPixels, torvin::keyRed,
         torvin::keyGreen, torvin::keyBlue, 0};
-    filterfuzz::Bytes bytes(data, size);
-    const int16_t playInfo = int16_t(bytes.Byte() % 3);
-    const bool isCmyk = bytes.Byte() % 2 != 0;
-    const pihost::Descriptor descriptor = filterfuzz::DescriptorFrom(bytes, keys);
-
-    pihost::Document page = filterfuzz::Page(isCmyk);
-    pihost::RunOptions options;
-    options.offersDescriptors = true;
-    options.descriptor = &descriptor;
-    options.playInfo = playInfo;
-    filterfuzz::CheckRun(pihost::RunFilter(PluginMain, page, options));
+    filterfuzz::PlayBack(data, size, keys, PluginMain);
     return 0;
 }
