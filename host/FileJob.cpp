@@ -106,7 +106,8 @@ ExitStatus Job::ReadImage(Document& document)
     std::string error;
     switch (ReadDocument(job_.inputPath, job_.mode, services_.interrupted, document, error)) {
     case IoStatus::Done: break;
-    case IoStatus::Interrupted: return Fail(kCancelled, "cancelled while reading " + job_.inputPath);
+    case IoStatus::Interrupted:
+        return Fail(kCancelled, "cancelled while reading " + job_.inputPath + "; " + job_.outputPath + " was not written");
     case IoStatus::Failed: return Fail(kInputError, "cannot read " + job_.inputPath + ": " + error);
     }
     if (!document.hasTransparency || job_.transparency == Transparency::Layer)
@@ -171,7 +172,9 @@ ExitStatus Job::Run()
     FilterCaseHandling handling;
     if (!AcceptsDocument(loaded.properties, *document, handling, error))
         return Fail(kInputError, error);
-    if (!IsInputHandlingOffered(handling.input) || (handling.output != 1 && handling.output != 9))
+    // A layer's data is prepared as the module asks; a flat image goes as it is.
+    if (document->hasTransparency &&
+        (!IsInputHandlingOffered(handling.input) || (handling.output != 1 && handling.output != 9)))
         return Fail(kInputError, "the module asks for a layer prepared in a way pihost does not offer (filter case "
                                      "handling " + std::to_string(handling.input) + ", " +
                                      std::to_string(handling.output) + ")");
