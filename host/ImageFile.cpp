@@ -16,11 +16,10 @@ void* CodecCopy(void* to, const void* from, size_t size) { return size == 0 ? to
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-// Files are read and written here, never by the codec. Of its formats only the ones line
-// art comes in: the readers of the others (PNM, PSD, GIF, HDR, PIC, TGA) fail on crafted
-// files with integer overflows.
+// Files are read and written here, never by the codec. Of its formats only the lossless
+// ones line art comes in: crafted files make the readers of the others write past their
+// tables (JPEG) or overflow their sizes (PNM).
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
@@ -53,7 +52,7 @@ std::string ReaderReason()
         const char* text;
     };
     static const Known known[] = {
-        {"unknown image type", "not an image format pihost reads (PNG, JPEG, BMP)"},
+        {"unknown image type", "not an image format pihost reads (PNG, BMP)"},
         {"outofmem", "not enough memory to decode it"},
         {"too large", "too large for the image reader"},
         {"outofdata", "the file ends before the image does"},

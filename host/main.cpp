@@ -93,7 +93,7 @@ std::string Usage()
 {
     std::ostringstream out;
     out << "usage:\n"
-           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, JPEG, BMP) into OUTPUT (PNG)\n"
+           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, BMP) into OUTPUT (PNG)\n"
            "  pihost info MODULE                       list the module's properties and terminology\n"
            "  pihost about MODULE                      run the module's about step\n"
            "  pihost --help                            show this text\n"
