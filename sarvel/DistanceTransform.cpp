@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "BlackPixels.h"
 
@@ -33,13 +34,14 @@ uint32_t IndexedKeys(int32_t width, int32_t height, uint32_t reachKey)
 
 } // namespace
 
-DistanceField::DistanceField(int32_t width, int32_t height, uint32_t reach)
-    : width_(width), height_(height), reach_(reach), reachKey_(reach * reach),
-      heightCap_(uint16_t(std::min<uint32_t>(reach, kNoSourceInReach - 1))),
+DistanceField::DistanceField(int32_t width, int32_t height, uint32_t reach, uint16_t heightCap)
+    : width_(width), height_(height), reach_(reach),
+      heightCap_(uint16_t(std::min<uint32_t>(reach, heightCap))),
+      knownReach_(reach <= heightCap || uint32_t(height - 1) <= heightCap ? reach : heightCap),
       heights_(new uint16_t[std::size_t(width) * std::size_t(height)]),
       keys_(IndexedKeys(width, height, reach * reach))
 {
-    assert(width > 0 && height > 0 && reach <= 0xFFFF);
+    assert(width > 0 && height > 0 && reach <= 0xFFFF && heightCap <= kHeightCap);
 }
 
 std::size_t DistanceField::Bytes() const
@@ -64,7 +66,7 @@ bool DistanceField::Measure(const PixelView& input, Black black, int32_t firstCo
     if (firstColumn == endColumn)
         return true;
     const uint16_t cap = heightCap_;
-    auto below = [cap](uint16_t height) {
+    auto next = [cap](uint16_t height) {
         return height < cap ? uint16_t(height + 1) : kNoSourceInReach;
     };
     // Downwards: the distance to the nearest source at or above each pixel...
@@ -72,117 +74,159 @@ bool DistanceField::Measure(const PixelView& input, Black black, int32_t firstCo
         if (y % kRowsBetweenStopChecks == 0 && stop != nullptr && stop->IsStopRequested())
             return false;
         const uint8_t* pixel = input.Pixel(firstColumn, y);
-        uint16_t* row = HeightRow(y);
+        uint16_t* row = MutableHeightRow(y);
         const uint16_t* above = y > 0 ? HeightRow(y - 1) : nullptr;
         for (int32_t x = firstColumn; x < endColumn; ++x, pixel += input.columnStep) {
-            const uint16_t carried = above != nullptr ? below(above[x]) : kNoSourceInReach;
+            const uint16_t carried = above != nullptr ? next(above[x]) : kNoSourceInReach;
             row[x] = black.IsBlack(pixel) ? carried : 0;
         }
     }
-    // ...then upwards, the nearer of that and the nearest source below.
-    for (int32_t y = height_ - 2; y >= 0; --y) {
+    // ...then upwards with the distance to the nearest source at or below, kept per column:
+    // the nearer of the two, and which of them is that near.
+    std::vector<uint16_t> belowColumn(std::size_t(endColumn - firstColumn), kNoSourceInReach);
+    for (int32_t y = height_ - 1; y >= 0; --y) {
         if (y % kRowsBetweenStopChecks == 0 && stop != nullptr && stop->IsStopRequested())
             return false;
-        uint16_t* row = HeightRow(y);
-        const uint16_t* under = HeightRow(y + 1);
-        for (int32_t x = firstColumn; x < endColumn; ++x)
-            row[x] = std::min(row[x], below(under[x]));
+        uint16_t* row = MutableHeightRow(y) + firstColumn;
+        uint16_t* below = belowColumn.data();
+        for (int32_t i = 0; i < endColumn - firstColumn; ++i) {
+            const uint16_t up = row[i];
+            const uint16_t down = up == 0 ? uint16_t(0) : next(below[i]);
+            below[i] = down;
+            const uint16_t height = std::min(up, down);
+            const bool isKnown = height != kNoSourceInReach;
+            row[i] = uint16_t(height | (isKnown && up == height ? kSourceAbove : 0) |
+                              (isKnown && down == height ? kSourceBelow : 0));
+        }
     }
     return true;
 }
 
-void DistanceField::RowKeys(int32_t y, uint32_t* keys, RowScratch& scratch) const
+void DistanceField::RowSites(int32_t y, int32_t* sites, RowScratch& scratch) const
 {
     const uint16_t* heights = HeightRow(y);
     int32_t x = 0;
     while (x < width_) {
-        if (heights[x] == 0) {
-            keys[x++] = 0;
+        if ((heights[x] & kHeightBits) == 0) {
+            sites[x++] = kSourcePixel;
             continue;
         }
         const int32_t first = x;
-        while (x < width_ && heights[x] != 0)
+        while (x < width_ && (heights[x] & kHeightBits) != 0)
             ++x;
-        SolveRun(heights, first, x, keys, scratch);
+        SolveRun(heights, first, x, sites, scratch);
     }
 }
 
 // A run of black pixels [first, end) in a row. Nothing beyond the sources that bound it can
 // be nearer to any of its pixels than those sources are, so only the columns from the one
-// before to the one after count.
+// before to the one after count. Besides a nearest column, each pixel learns whether
+// another column may be as near.
 void DistanceField::SolveRun(const uint16_t* heights, int32_t first, int32_t end,
-                             uint32_t* keys, RowScratch& scratch) const
+                             int32_t* sites, RowScratch& scratch) const
 {
     const int32_t lo = first > 0 ? first - 1 : 0;
     const int32_t hi = end < width_ ? end : width_ - 1;
-    const uint32_t reachKey = reachKey_;
-    auto squaredHeight = [heights](int32_t u) {
-        return heights[u] == kNoSourceInReach ? kBeyondReach : Square(heights[u]);
+    const uint32_t knownKey = knownReach_ * knownReach_;
+    constexpr uint32_t kFar = 0xFFFFFFFF;
+    auto keyAt = [heights](int32_t x, int32_t u) {
+        const int32_t height = heights[u] & kHeightBits;
+        return height == kNoSourceInReach ? kFar : Square(x - u) + Square(height);
+    };
+    auto siteOf = [knownKey](uint32_t key, int32_t u, bool isTied) {
+        return key > knownKey ? kBeyondReach : (isTied ? u | kSiteTied : u);
     };
 
     if (end - first <= kShortRun) {
         // Outwards from each pixel until the columns left are farther than the best found.
         for (int32_t x = first; x < end; ++x) {
-            uint32_t best = squaredHeight(x);
-            for (int32_t k = 1; Square(k) < best; ++k) {
+            uint32_t best = keyAt(x, x);
+            int32_t bestSite = x;
+            bool isTied = false;
+            auto consider = [&](int32_t u) {
+                const uint32_t key = keyAt(x, u);
+                isTied = (isTied && key >= best) || key == best;
+                if (key < best) {
+                    best = key;
+                    bestSite = u;
+                }
+            };
+            for (int32_t k = 1; Square(k) <= best; ++k) {
                 const bool hasLeft = x - k >= lo, hasRight = x + k <= hi;
                 if (!hasLeft && !hasRight)
                     break;
-                if (hasLeft && heights[x - k] != kNoSourceInReach)
-                    best = std::min(best, Square(k) + Square(heights[x - k]));
-                if (hasRight && heights[x + k] != kNoSourceInReach)
-                    best = std::min(best, Square(k) + Square(heights[x + k]));
+                if (hasLeft)
+                    consider(x - k);
+                if (hasRight)
+                    consider(x + k);
             }
-            keys[x] = best <= reachKey ? best : kBeyondReach;
+            sites[x] = siteOf(best, bestSite, isTied && best != kFar);
         }
         return;
     }
 
     // The lower envelope of the parabolas (x - u)^2 + height(u)^2 over the run's columns:
-    // sites[q] is the lowest from starts[q] on.
-    if (scratch.sites.size() < std::size_t(width_)) {
-        scratch.sites.resize(std::size_t(width_));
+    // lowest[q] is the lowest from starts[q] on. Two parabolas meet the envelope at one
+    // pixel only where one ends and the next begins, or where one that is dropped met the
+    // one below it: those pixels are marked as having more than one nearest column.
+    if (scratch.lowest.size() < std::size_t(width_)) {
+        scratch.lowest.resize(std::size_t(width_));
         scratch.starts.resize(std::size_t(width_));
+        scratch.isTied.resize(std::size_t(width_));
     }
-    int32_t* sites = scratch.sites.data();
+    int32_t* lowest = scratch.lowest.data();
     int32_t* starts = scratch.starts.data();
+    uint8_t* isTied = scratch.isTied.data();
+    std::fill(isTied + first, isTied + end, uint8_t(0));
+    auto markTie = [&](int32_t x) {
+        if (first <= x && x < end)
+            isTied[x] = 1;
+    };
     int32_t q = -1;
     for (int32_t u = lo; u <= hi; ++u) {
-        if (heights[u] == kNoSourceInReach)
+        if ((heights[u] & kHeightBits) == kNoSourceInReach)
             continue;
-        const uint32_t uHeight = Square(heights[u]);
         while (q >= 0) {
             const int32_t at = starts[q];
-            if (Square(at - sites[q]) + Square(heights[sites[q]]) <= Square(at - u) + uHeight)
+            if (keyAt(at, lowest[q]) <= keyAt(at, u))
                 break;
-            --q; // the new parabola is lower wherever this one was lowest
+            // u's parabola is lower wherever this one was lowest; before that, this one may
+            // have met the one below it at one pixel.
+            if (q > 0 && keyAt(at - 1, lowest[q]) == keyAt(at - 1, lowest[q - 1]))
+                markTie(at - 1);
+            --q;
         }
         if (q < 0) {
             q = 0;
-            sites[0] = u;
+            lowest[0] = u;
             starts[0] = lo;
             continue;
         }
-        // The last column where the top site is at least as low as u's parabola.
-        const int32_t s = sites[q];
-        const int64_t rise = int64_t(Square(u)) - int64_t(Square(s)) + int64_t(uHeight) -
-                             int64_t(Square(heights[s]));
-        const int64_t run = 2 * int64_t(u - s);
-        const int64_t lastOfS = rise >= 0 ? rise / run : -((-rise + run - 1) / run);
+        // The last column where the top site is at least as low as u's parabola: the
+        // division is exact in doubles, the numerator being below 2^32 and the divisor 2^17.
+        const int32_t s = lowest[q];
+        const double rise = double(int64_t(Square(u)) - int64_t(Square(s)) +
+                                   int64_t(Square(heights[u] & kHeightBits)) -
+                                   int64_t(Square(heights[s] & kHeightBits)));
+        const double lastOfS = std::floor(rise / double(2 * (u - s)));
         if (lastOfS + 1 <= hi) {
             ++q;
-            sites[q] = u;
-            starts[q] = int32_t(lastOfS + 1);
+            lowest[q] = u;
+            starts[q] = int32_t(lastOfS) + 1;
+        } else if (keyAt(hi, s) == keyAt(hi, u)) {
+            markTie(hi);
         }
     }
     if (q < 0) {
-        std::fill(keys + first, keys + end, kBeyondReach);
+        std::fill(sites + first, sites + end, kBeyondReach);
         return;
     }
+    const int32_t top = q;
     for (int32_t x = end - 1; x >= first; --x) {
         while (x < starts[q])
             --q;
-        const uint32_t key = Square(x - sites[q]) + Square(heights[sites[q]]);
-        keys[x] = key <= reachKey ? key : kBeyondReach;
+        const bool meetsNext = q < top && x == starts[q + 1] - 1 &&
+                               keyAt(x, lowest[q]) == keyAt(x, lowest[q + 1]);
+        sites[x] = siteOf(keyAt(x, lowest[q]), lowest[q], isTied[x] != 0 || meetsNext);
     }
 }

@@ -13,27 +13,32 @@
 
 class KeyGroups {
 public:
-    // Indexes every key up to maxIndexedKey (4 bytes a key, 4 a group); larger keys are
-    // found by trying each ring, which costs about sqrt(key) / 3 steps.
+    // Indexes the keys up to maxIndexedKey that have more than one group, in about 1.5
+    // bits a key plus 4 bytes for each such key and each of its groups; larger keys are
+    // searched ring by ring.
     explicit KeyGroups(uint32_t maxIndexedKey);
 
     uint32_t MaxIndexedKey() const { return maxIndexedKey_; }
-    std::size_t Bytes() const
-    {
-        return firstGroup_.capacity() * sizeof(uint32_t) + groups_.capacity() * sizeof(uint32_t);
-    }
+    std::size_t Bytes() const;
 
-    // Calls visit(a, i) for the groups of `key` (> 0) in table order until it answers
-    // true; answers whether one did.
+    // Calls visit(a, i) for the groups of `key` in table order until it answers true;
+    // answers whether one did. The caller names one group of the key, G(knownA, knownI),
+    // and stops at the latest there.
     template <class Visit>
-    bool ForEachGroup(uint32_t key, Visit&& visit) const;
+    bool ForEachGroup(uint32_t key, int32_t knownA, int32_t knownI, Visit&& visit) const;
 
 private:
+    bool HasManyGroups(uint32_t key) const { return (manyGroups_[key >> 6] >> (key & 63)) & 1u; }
+    // Index among the keys with many groups.
+    uint32_t RankOf(uint32_t key) const;
+
     template <class Visit>
-    static bool EnumerateGroups(uint32_t key, Visit&& visit);
+    static bool EnumerateGroups(uint32_t key, uint32_t lowestRing, Visit&& visit);
 
     uint32_t maxIndexedKey_;
-    std::vector<uint32_t> firstGroup_; // key -> first of its groups; one extra at the end
+    std::vector<uint64_t> manyGroups_; // bit per key: more than one group
+    std::vector<uint32_t> rankBefore_; // per word of manyGroups_: set bits in the words before
+    std::vector<uint32_t> firstGroup_; // per key with many groups: first in groups_; one extra
     std::vector<uint32_t> groups_;     // a << 16 | i, by key, each key's in table order
 };
 
@@ -48,27 +53,37 @@ inline uint32_t SquareRootFloor(uint64_t value)
     return uint32_t(r);
 }
 
+inline uint32_t KeyGroups::RankOf(uint32_t key) const
+{
+    const uint64_t below = manyGroups_[key >> 6] & ((uint64_t(1) << (key & 63)) - 1);
+    return rankBefore_[key >> 6] + uint32_t(__builtin_popcountll(below));
+}
+
 template <class Visit>
-bool KeyGroups::ForEachGroup(uint32_t key, Visit&& visit) const
+bool KeyGroups::ForEachGroup(uint32_t key, int32_t knownA, int32_t knownI, Visit&& visit) const
 {
     if (key > maxIndexedKey_)
-        return EnumerateGroups(key, visit);
-    const uint32_t end = firstGroup_[key + 1];
-    for (uint32_t g = firstGroup_[key]; g < end; ++g)
+        return EnumerateGroups(key, uint32_t(knownA), visit);
+    if (!HasManyGroups(key))
+        return visit(knownA, knownI);
+    const uint32_t rank = RankOf(key);
+    for (uint32_t g = firstGroup_[rank]; g < firstGroup_[rank + 1]; ++g)
         if (visit(int32_t(groups_[g] >> 16), int32_t(groups_[g] & 0xFFFF)))
             return true;
     return false;
 }
 
 template <class Visit>
-bool KeyGroups::EnumerateGroups(uint32_t key, Visit&& visit)
+bool KeyGroups::EnumerateGroups(uint32_t key, uint32_t lowestRing, Visit&& visit)
 {
     // Rings from the largest down; ring a holds the key when key - a*a is a square.
     if (key == 0)
         return false;
     const uint32_t top = SquareRootFloor(key);
     const bool isBuiltAxisKey = top * top == key && top <= CPixelDistance::kBuiltRings;
-    for (uint32_t a = top; uint64_t(2) * a * a >= key; --a) {
+    // The built axis group comes last, so there any group may come before the known one.
+    const uint32_t stopRing = isBuiltAxisKey ? 1 : lowestRing;
+    for (uint32_t a = top; a >= stopRing && uint64_t(2) * a * a >= key; --a) {
         if (a == top && isBuiltAxisKey)
             continue; // visited last, below
         const uint32_t rest = key - a * a;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "OffsetWalk.h"
@@ -80,7 +81,7 @@ public:
           walker_(input, output, settings.paintsRemainderWhite, search, black),
           painter_{input.planes, input.planeStep, output.planeStep},
           paintsWhite_(settings.paintsRemainderWhite),
-          keys_(std::size_t(kBandRows) * std::size_t(input.width))
+          sites_(std::size_t(kBandRows) * std::size_t(input.width))
     {
     }
 
@@ -89,10 +90,10 @@ public:
         const int32_t width = in_.width;
         bool mayEndOutside = false;
         for (int32_t r = 0; r < bandRows; ++r) {
-            uint32_t* keys = keys_.data() + std::size_t(r) * width;
-            field_.RowKeys(bandTop + r, keys, scratch_);
+            int32_t* sites = sites_.data() + std::size_t(r) * width;
+            field_.RowSites(bandTop + r, sites, scratch_);
             if (!mayEndOutside && RowMayEndOutside(bandTop + r))
-                mayEndOutside = AnyMayEndOutside(bandTop + r, keys);
+                mayEndOutside = AnyMayEndOutside(bandTop + r, sites);
         }
         if (mayEndOutside) {
             RunBandInScanOrder(bandTop, bandRows);
@@ -100,11 +101,11 @@ public:
         }
         for (int32_t r = 0; r < bandRows; ++r) {
             const int32_t y = bandTop + r;
-            const uint32_t* keys = keys_.data() + std::size_t(r) * width;
+            const int32_t* sites = sites_.data() + std::size_t(r) * width;
             uint8_t* outPixel = out_.Row(y);
             for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep)
-                if (keys[x] != 0)
-                    PaintNearest(x, y, keys[x], outPixel);
+                if (sites[x] != kSourcePixel)
+                    PaintNearest(x, y, sites[x], outPixel);
         }
     }
 
@@ -119,11 +120,21 @@ private:
         return uint32_t(std::min(across, down));
     }
 
-    // Whether the pixel's search could end on eight offsets outside before its result: its
-    // key, or the reach's for a pixel beyond reach, is not below (room + 1)^2.
-    bool MayEndOutside(uint32_t key, uint32_t room) const
+    // Whether the field tells the black pixel's distance: not for one found beyond the
+    // known reach when that falls short of the reach.
+    bool IsKnown(int32_t site) const
     {
-        const uint64_t searched = key == kBeyondReach ? field_.ReachKey() : key;
+        return site != kBeyondReach || field_.KnownReach() == field_.Reach();
+    }
+
+    // Whether the black pixel's search could end on eight offsets outside before its
+    // result: its squared distance, or the reach's for a pixel beyond reach, is not below
+    // (room + 1)^2. Unknown distances count as such.
+    bool MayEndOutside(int32_t x, int32_t y, int32_t site, uint32_t room) const
+    {
+        if (!IsKnown(site))
+            return true;
+        const uint64_t searched = site == kBeyondReach ? field_.ReachKey() : field_.KeyOf(x, y, site);
         return searched >= uint64_t(room + 1) * (room + 1);
     }
 
@@ -131,13 +142,14 @@ private:
     {
         const uint32_t smallestRoom = std::min(uint32_t(in_.width - 1 - (in_.width - 1) / 2),
                                                uint32_t(std::max(y, in_.height - 1 - y)));
-        return MayEndOutside(kBeyondReach, smallestRoom);
+        return field_.KnownReach() < field_.Reach() ||
+               uint64_t(field_.ReachKey()) >= uint64_t(smallestRoom + 1) * (smallestRoom + 1);
     }
 
-    bool AnyMayEndOutside(int32_t y, const uint32_t* keys) const
+    bool AnyMayEndOutside(int32_t y, const int32_t* sites) const
     {
         for (int32_t x = 0; x < in_.width; ++x)
-            if (keys[x] != 0 && MayEndOutside(keys[x], Room(x, y)))
+            if (sites[x] != kSourcePixel && MayEndOutside(x, y, sites[x], Room(x, y)))
                 return true;
         return false;
     }
@@ -154,21 +166,22 @@ private:
             for (int32_t i = 0; i < bandRows; ++i) {
                 const int32_t r = isDownwards ? i : bandRows - 1 - i;
                 const int32_t y = bandTop + r;
-                const uint32_t key = keys_[std::size_t(r) * width + x];
-                if (key == 0) {
+                const int32_t site = sites_[std::size_t(r) * width + x];
+                if (site == kSourcePixel) {
                     carried = 1;
                     continue;
                 }
                 uint8_t* outPixel = out_.Pixel(x, y);
                 const uint32_t room = Room(x, y);
-                if (!MayEndOutside(key, room)) {
-                    PaintNearest(x, y, key, outPixel);
+                if (!MayEndOutside(x, y, site, room)) {
+                    PaintNearest(x, y, site, outPixel);
                     carried = 1;
                     continue;
                 }
+                // A pixel of unknown distance may even have a source within its room.
                 const uint32_t startRadius = carried > 1 ? carried - 1u : carried;
                 const uint8_t* inPixel = in_.Pixel(x, y);
-                carried = startRadius <= std::max(room, 1u)
+                carried = startRadius <= std::max(room, 1u) && IsKnown(site)
                               ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel)
                               : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel);
             }
@@ -176,27 +189,49 @@ private:
         }
     }
 
-    // The first source in table order among the offsets of squared distance `key`.
-    void PaintNearest(int32_t x, int32_t y, uint32_t key, uint8_t* outPixel) const
+    // The first source in table order among the offsets of the pixel's squared distance,
+    // given a site: a column that holds a nearest source.
+    void PaintNearest(int32_t x, int32_t y, int32_t site, uint8_t* outPixel) const
     {
-        if (key == kBeyondReach) {
+        if (site == kBeyondReach) {
             if (paintsWhite_)
                 painter_.Fill(255, outPixel);
             return;
         }
-        const uint32_t width = uint32_t(in_.width), height = uint32_t(in_.height);
-        const bool isFound = field_.Keys().ForEachGroup(key, [&](int32_t a, int32_t i) {
-            OffsetEntry group[8];
-            const int count = WriteGroup(a, i, group);
-            for (int k = 0; k < count; ++k) {
-                const int32_t sx = x + group[k].dx, sy = y + group[k].dy;
-                if (uint32_t(sx) < width && uint32_t(sy) < height && field_.IsSource(sx, sy)) {
-                    painter_.Copy(in_.Pixel(sx, sy), outPixel);
-                    return true;
+        const uint16_t* heights = field_.HeightRow(y);
+        const int32_t column = SiteColumn(site);
+        const uint16_t entry = heights[column];
+        const int32_t up = entry & kHeightBits;
+        if (!IsTied(site)) {
+            // Every nearest source lies in this column, up or down, and both offsets belong
+            // to one group, where the one below comes first in a column right of the centre
+            // or through it, the one above first in a column left of it.
+            const bool isBelow = column >= x ? (entry & kSourceBelow) != 0
+                                             : (entry & kSourceAbove) == 0;
+            painter_.Copy(in_.Pixel(column, isBelow ? y + up : y - up), outPixel);
+            return;
+        }
+        const int32_t across = x > column ? x - column : column - x;
+        const uint32_t width = uint32_t(in_.width);
+        const bool isFound = field_.Keys().ForEachGroup(
+            field_.KeyOf(x, y, site), std::max(across, up), std::min(across, up),
+            [&](int32_t a, int32_t i) {
+                OffsetEntry group[8];
+                const int count = WriteGroup(a, i, group);
+                for (int k = 0; k < count; ++k) {
+                    // A source at this offset would be a nearest one, so the nearest source
+                    // in its column lies exactly this far on this side: this row's entry
+                    // tells, without touching the row of the source.
+                    const int32_t dy = group[k].dy, sx = x + group[k].dx;
+                    const uint16_t side = dy > 0 ? kSourceBelow : dy < 0 ? kSourceAbove : 0;
+                    if (uint32_t(sx) < width &&
+                        (heights[sx] & (kHeightBits | side)) == (uint16_t(std::abs(dy)) | side)) {
+                        painter_.Copy(in_.Pixel(sx, y + dy), outPixel);
+                        return true;
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            });
         assert(isFound);
         (void)isFound;
     }
@@ -207,7 +242,7 @@ private:
     OffsetWalker<Black> walker_;
     const Painter painter_;
     const bool paintsWhite_;
-    std::vector<uint32_t> keys_; // the band's squared distances, row after row
+    std::vector<int32_t> sites_; // the band's nearest source columns, row after row
     RowScratch scratch_;
 };
 

@@ -4,7 +4,9 @@
 // on eight offsets outside (thin pages, depths beyond half the page), on their stripes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ using Offsets = std::vector<std::pair<int32_t, int32_t>>;
 
 // Every key up to ring 70, listed by the search's own table and by the key index: whole,
 // partly (so larger keys are found ring by ring) and not at all, which must not matter.
-// Keys 25 and 100 are where the table breaks its larger-ring-first rule.
+// The caller names the last group, so every group must be listed. Keys 25 and 100 are
+// where the table breaks its larger-ring-first rule.
 TEST(KeyGroups, ListEqualDistancesInTableOrder)
 {
     constexpr uint16_t kRings = 70;
@@ -41,10 +44,15 @@ TEST(KeyGroups, ListEqualDistancesInTableOrder)
     for (const uint32_t indexed : {0u, 30u, 99u, 100u, 2000u, uint32_t(kRings) * kRings}) {
         const KeyGroups groups(indexed);
         for (uint32_t key = 1; key < tableOrder.size(); ++key) {
+            if (tableOrder[key].empty())
+                continue;
+            const std::pair<int32_t, int32_t> last = tableOrder[key].back();
+            const int32_t a = std::max(std::abs(last.first), std::abs(last.second));
+            const int32_t i = std::min(std::abs(last.first), std::abs(last.second));
             Offsets listed;
-            groups.ForEachGroup(key, [&](int32_t a, int32_t i) {
+            groups.ForEachGroup(key, a, i, [&](int32_t ring, int32_t inner) {
                 OffsetEntry entries[8];
-                const int count = WriteGroup(a, i, entries);
+                const int count = WriteGroup(ring, inner, entries);
                 for (int k = 0; k < count; ++k)
                     listed.emplace_back(entries[k].dx, entries[k].dy);
                 return false;
@@ -54,19 +62,55 @@ TEST(KeyGroups, ListEqualDistancesInTableOrder)
     }
 }
 
-// Squared distance to the nearest source by looking at every pixel.
-uint32_t NearestKey(const Page& page, int32_t x, int32_t y)
+// Where all nearest sources lie in one column, the pass needs only which of the two
+// offsets in that column comes first: the one below in a column right of the centre or
+// through it, the one above in a column left of it.
+TEST(KeyGroups, BelowComesFirstRightOfTheCentre)
 {
-    uint64_t best = UINT64_MAX;
+    for (int32_t a = 1; a <= 40; ++a)
+        for (int32_t i = 0; i <= a; ++i) {
+            OffsetEntry entries[8];
+            const int count = WriteGroup(a, i, entries);
+            for (int k = 0; k < count; ++k)
+                for (int j = k + 1; j < count; ++j)
+                    if (entries[j].dx == entries[k].dx) {
+                        SCOPED_TRACE("G(" + std::to_string(a) + ", " + std::to_string(i) + ")");
+                        EXPECT_EQ(entries[k].dy > 0, entries[k].dx >= 0);
+                        EXPECT_EQ(entries[j].dy, -entries[k].dy);
+                    }
+        }
+}
+
+// Squared distance to the nearest source by looking at every pixel, and whether sources
+// that near lie in more than one column.
+struct Nearest {
+    uint32_t key = UINT32_MAX;
+    bool isInManyColumns = false;
+};
+
+Nearest NearestByLooking(const Page& page, int32_t x, int32_t y)
+{
+    Nearest nearest;
+    int32_t column = -1;
     for (int32_t v = 0; v < page.height; ++v)
-        for (int32_t u = 0; u < page.width; ++u)
-            if (!sarveloracle::IsBlack(page, u, v))
-                best = std::min<uint64_t>(best, uint64_t((u - x) * (u - x)) + uint64_t((v - y) * (v - y)));
-    return best > UINT32_MAX ? kBeyondReach : uint32_t(best);
+        for (int32_t u = 0; u < page.width; ++u) {
+            if (sarveloracle::IsBlack(page, u, v))
+                continue;
+            const uint32_t key = uint32_t((u - x) * (u - x) + (v - y) * (v - y));
+            if (key < nearest.key) {
+                nearest.key = key;
+                nearest.isInManyColumns = false;
+                column = u;
+            } else if (key == nearest.key && u != column) {
+                nearest.isInManyColumns = true;
+            }
+        }
+    return nearest;
 }
 
 // Short and long black runs, runs on the edges, columns without a source, reaches that
-// cut columns short; measured in one piece or in column shares as workers do.
+// cut columns short; measured in one piece or in column shares as workers do. A pixel
+// whose nearest sources lie in several columns must be told so.
 TEST(DistanceField, GivesExactSquaredDistancesWithinReach)
 {
     struct Case {
@@ -96,18 +140,37 @@ TEST(DistanceField, GivesExactSquaredDistancesWithinReach)
                     ASSERT_TRUE(field.MeasureColumns(ViewOf(input), input.isCmyk, first, end, nullptr));
                 }
                 RowScratch scratch;
-                std::vector<uint32_t> keys(size_t(input.width));
+                std::vector<int32_t> sites(size_t(input.width));
                 for (int32_t y = 0; y < input.height; ++y) {
-                    field.RowKeys(y, keys.data(), scratch);
+                    field.RowSites(y, sites.data(), scratch);
                     for (int32_t x = 0; x < input.width; ++x) {
-                        uint32_t expected = 0;
-                        if (sarveloracle::IsBlack(input, x, y)) {
-                            expected = NearestKey(input, x, y);
-                            if (expected != kBeyondReach && expected > reach * reach)
-                                expected = kBeyondReach;
+                        const int32_t site = sites[size_t(x)];
+                        EXPECT_EQ(field.IsSource(x, y), site == kSourcePixel);
+                        if (!sarveloracle::IsBlack(input, x, y)) {
+                            ASSERT_EQ(site, kSourcePixel) << "at (" << x << ", " << y << ")";
+                            continue;
                         }
-                        ASSERT_EQ(keys[size_t(x)], expected) << "at (" << x << ", " << y << ")";
-                        EXPECT_EQ(field.IsSource(x, y), expected == 0);
+                        const Nearest nearest = NearestByLooking(input, x, y);
+                        if (nearest.key == UINT32_MAX || nearest.key > reach * reach) {
+                            ASSERT_EQ(site, kBeyondReach) << "at (" << x << ", " << y << ")";
+                            continue;
+                        }
+                        ASSERT_GE(site, 0) << "at (" << x << ", " << y << ")";
+                        ASSERT_EQ(field.KeyOf(x, y, site), nearest.key) << "at (" << x << ", " << y << ")";
+                        if (nearest.isInManyColumns) {
+                            ASSERT_TRUE(IsTied(site)) << "at (" << x << ", " << y << ")";
+                        }
+                    }
+                    // Each height tells on which sides a source lies that far.
+                    for (int32_t x = 0; x < input.width; ++x) {
+                        const uint16_t entry = field.HeightRow(y)[x];
+                        const int32_t up = entry & kHeightBits;
+                        if (up == kNoSourceInReach)
+                            continue;
+                        const bool isAbove = y - up >= 0 && !sarveloracle::IsBlack(input, x, y - up);
+                        const bool isBelow = y + up < input.height && !sarveloracle::IsBlack(input, x, y + up);
+                        ASSERT_EQ((entry & kSourceAbove) != 0, isAbove) << "at (" << x << ", " << y << ")";
+                        ASSERT_EQ((entry & kSourceBelow) != 0, isBelow) << "at (" << x << ", " << y << ")";
                     }
                 }
             }
@@ -122,7 +185,8 @@ struct Variant {
 // Both passes over the stripes of `workers` workers, each stripe with a fresh search, the
 // fast one on one field measured in column shares. The output starts as scribble, which
 // pixels neither pass paints must keep.
-void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed)
+void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed,
+                         uint16_t heightCap = kHeightCap)
 {
     Page in = page;
     const Page before = Scribble(page, seed);
@@ -131,7 +195,7 @@ void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed)
     settings.isCmyk = page.isCmyk;
     settings.paintsRemainderWhite = v.remainder == 'W';
     DistanceField field(page.width, page.height,
-                        SearchReach(CPixelDistance::kBuiltRings, v.maxDepth));
+                        SearchReach(CPixelDistance::kBuiltRings, v.maxDepth), heightCap);
     for (int32_t i = 0; i < v.workers; ++i) {
         int32_t first = 0, end = 0;
         StripeRows(page.width, v.workers, i, first, end);
@@ -215,6 +279,32 @@ TEST(FastPass, PaintsWhatTheWalkPaintsOnThinPages)
                         ExpectSameAsTheWalk(page, v, ++seed);
                     }
         }
+}
+
+// Heights stop at a cap (16382 rows); on pages taller than that, at depths beyond it, a
+// pixel found farther than the cap may still have a source within reach. Such pixels are
+// searched offset by offset. A low cap shows them on small pages.
+TEST(FastPass, PaintsWhatTheWalkPaintsWhereHeightsStopShort)
+{
+    struct Case {
+        const char* name;
+        Page page;
+    };
+    const Case cases[] = {
+        {"mostly black", MostlyBlack(40, 57, 3, false, 31, 5)},
+        {"one far source", CornerSource(30, 32)},
+        {"blobs", Blobs(60, 45, 4, true, 33)},
+        {"short", MostlyBlack(70, 9, 3, false, 34, 2)},
+    };
+    uint32_t seed = 500;
+    for (const Case& c : cases)
+        for (const uint16_t cap : {uint16_t(0), uint16_t(3), uint16_t(12)})
+            for (const uint16_t depth : {uint16_t(10), uint16_t(30), uint16_t(65535)})
+                for (const int32_t workers : {1, 3}) {
+                    const Variant v{depth, 'W', workers};
+                    SCOPED_TRACE(Describe(c.name, c.page, v) + ", heights up to " + std::to_string(cap));
+                    ExpectSameAsTheWalk(c.page, v, ++seed, cap);
+                }
 }
 
 } // namespace
