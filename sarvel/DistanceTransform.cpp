@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 
 #include "BlackPixels.h"
 
@@ -172,27 +171,34 @@ void DistanceField::SolveRun(const uint16_t* heights, int32_t first, int32_t end
     if (scratch.lowest.size() < std::size_t(width_)) {
         scratch.lowest.resize(std::size_t(width_));
         scratch.starts.resize(std::size_t(width_));
+        scratch.squaredHeights.resize(std::size_t(width_));
         scratch.isTied.resize(std::size_t(width_));
     }
     int32_t* lowest = scratch.lowest.data();
     int32_t* starts = scratch.starts.data();
+    uint32_t* squared = scratch.squaredHeights.data();
     uint8_t* isTied = scratch.isTied.data();
+    for (int32_t u = lo; u <= hi; ++u) {
+        const uint32_t height = heights[u] & kHeightBits;
+        squared[u] = height == kNoSourceInReach ? kFar : height * height;
+    }
     std::fill(isTied + first, isTied + end, uint8_t(0));
     auto markTie = [&](int32_t x) {
         if (first <= x && x < end)
             isTied[x] = 1;
     };
+    auto f = [squared](int32_t x, int32_t u) { return Square(x - u) + squared[u]; };
     int32_t q = -1;
     for (int32_t u = lo; u <= hi; ++u) {
-        if ((heights[u] & kHeightBits) == kNoSourceInReach)
+        if (squared[u] == kFar)
             continue;
         while (q >= 0) {
             const int32_t at = starts[q];
-            if (keyAt(at, lowest[q]) <= keyAt(at, u))
+            if (f(at, lowest[q]) <= f(at, u))
                 break;
             // u's parabola is lower wherever this one was lowest; before that, this one may
             // have met the one below it at one pixel.
-            if (q > 0 && keyAt(at - 1, lowest[q]) == keyAt(at - 1, lowest[q - 1]))
+            if (q > 0 && f(at - 1, lowest[q]) == f(at - 1, lowest[q - 1]))
                 markTie(at - 1);
             --q;
         }
@@ -202,18 +208,19 @@ void DistanceField::SolveRun(const uint16_t* heights, int32_t first, int32_t end
             starts[0] = lo;
             continue;
         }
-        // The last column where the top site is at least as low as u's parabola: the
-        // division is exact in doubles, the numerator being below 2^32 and the divisor 2^17.
+        // The last column where the top site is at least as low as u's parabola. The
+        // numerator is below 2^31 and the divisor below 2^17, so the quotient in doubles
+        // rounds to the right side of every integer.
         const int32_t s = lowest[q];
-        const double rise = double(int64_t(Square(u)) - int64_t(Square(s)) +
-                                   int64_t(Square(heights[u] & kHeightBits)) -
-                                   int64_t(Square(heights[s] & kHeightBits)));
-        const double lastOfS = std::floor(rise / double(2 * (u - s)));
-        if (lastOfS + 1 <= hi) {
+        const double rise = double(int32_t(Square(u) - Square(s)) + int32_t(squared[u] - squared[s]));
+        const double quotient = rise / double(2 * (u - s));
+        int32_t lastOfS = int32_t(quotient);
+        lastOfS -= double(lastOfS) > quotient; // towards minus infinity
+        if (lastOfS < hi) {
             ++q;
             lowest[q] = u;
-            starts[q] = int32_t(lastOfS) + 1;
-        } else if (keyAt(hi, s) == keyAt(hi, u)) {
+            starts[q] = lastOfS + 1;
+        } else if (f(hi, s) == f(hi, u)) {
             markTie(hi);
         }
     }
@@ -221,12 +228,16 @@ void DistanceField::SolveRun(const uint16_t* heights, int32_t first, int32_t end
         std::fill(sites + first, sites + end, kBeyondReach);
         return;
     }
-    const int32_t top = q;
-    for (int32_t x = end - 1; x >= first; --x) {
-        while (x < starts[q])
-            --q;
-        const bool meetsNext = q < top && x == starts[q + 1] - 1 &&
-                               keyAt(x, lowest[q]) == keyAt(x, lowest[q + 1]);
-        sites[x] = siteOf(keyAt(x, lowest[q]), lowest[q], isTied[x] != 0 || meetsNext);
+    // Segment by segment from the right; a segment's first pixel before it may also be
+    // as near to its parabola.
+    int32_t x = end - 1;
+    for (; q >= 0 && x >= first; --q) {
+        const int32_t site = lowest[q];
+        for (const int32_t from = std::max(starts[q], first); x >= from; --x) {
+            const uint32_t key = f(x, site);
+            sites[x] = key > knownKey ? kBeyondReach : (isTied[x] != 0 ? site | kSiteTied : site);
+        }
+        if (q > 0 && x >= first && x == starts[q] - 1 && f(x, site) == f(x, lowest[q - 1]))
+            isTied[x] = 1;
     }
 }

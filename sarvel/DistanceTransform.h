@@ -47,7 +47,8 @@ protected:
 struct RowScratch {
     std::vector<int32_t> lowest; // columns of the parabolas on the lower envelope
     std::vector<int32_t> starts; // first column where each is the lowest
-    std::vector<uint8_t> isTied; // pixels where a dropped parabola may be as low
+    std::vector<uint32_t> squaredHeights;
+    std::vector<uint8_t> isTied; // pixels where another parabola may be as low
 };
 
 class DistanceField {

@@ -87,26 +87,30 @@ public:
 
     void RunBand(int32_t bandTop, int32_t bandRows)
     {
+        // Row by row, every pixel whose search cannot end on eight offsets outside; the
+        // others, if any, after the band in scan order.
         const int32_t width = in_.width;
-        bool mayEndOutside = false;
-        for (int32_t r = 0; r < bandRows; ++r) {
-            int32_t* sites = sites_.data() + std::size_t(r) * width;
-            field_.RowSites(bandTop + r, sites, scratch_);
-            if (!mayEndOutside && RowMayEndOutside(bandTop + r))
-                mayEndOutside = AnyMayEndOutside(bandTop + r, sites);
-        }
-        if (mayEndOutside) {
-            RunBandInScanOrder(bandTop, bandRows);
-            return;
-        }
+        bool hasOthers = false;
         for (int32_t r = 0; r < bandRows; ++r) {
             const int32_t y = bandTop + r;
-            const int32_t* sites = sites_.data() + std::size_t(r) * width;
+            int32_t* sites = sites_.data() + std::size_t(r) * width;
+            field_.RowSites(y, sites, scratch_);
+            // Below this key every pixel of the row is safe; above it, ask per pixel.
+            const uint64_t safeBelow = field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
             uint8_t* outPixel = out_.Row(y);
-            for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep)
-                if (sites[x] != kSourcePixel)
-                    PaintNearest(x, y, sites[x], outPixel);
+            for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep) {
+                const int32_t site = sites[x];
+                if (site == kSourcePixel)
+                    continue;
+                if (SearchedKey(x, y, site) >= safeBelow && MayEndOutside(x, y, site, Room(x, y))) {
+                    hasOthers = true;
+                    continue;
+                }
+                PaintNearest(x, y, site, outPixel);
+            }
         }
+        if (hasOthers)
+            WalkBandInScanOrder(bandTop, bandRows);
     }
 
 private:
@@ -119,6 +123,12 @@ private:
         const int32_t down = std::max(y, in_.height - 1 - y);
         return uint32_t(std::min(across, down));
     }
+    uint32_t SmallestRoom(int32_t y) const
+    {
+        return std::min(uint32_t(in_.width - 1 - (in_.width - 1) / 2),
+                        uint32_t(std::max(y, in_.height - 1 - y)));
+    }
+    static uint64_t SafeBelow(uint32_t room) { return uint64_t(room + 1) * (room + 1); }
 
     // Whether the field tells the black pixel's distance: not for one found beyond the
     // known reach when that falls short of the reach.
@@ -127,37 +137,24 @@ private:
         return site != kBeyondReach || field_.KnownReach() == field_.Reach();
     }
 
+    // How far the black pixel's search goes: its squared distance, or the reach's.
+    uint64_t SearchedKey(int32_t x, int32_t y, int32_t site) const
+    {
+        return site == kBeyondReach ? field_.ReachKey() : field_.KeyOf(x, y, site);
+    }
+
     // Whether the black pixel's search could end on eight offsets outside before its
-    // result: its squared distance, or the reach's for a pixel beyond reach, is not below
-    // (room + 1)^2. Unknown distances count as such.
+    // result: the key it searches to is not below (room + 1)^2. Unknown distances count
+    // as such.
     bool MayEndOutside(int32_t x, int32_t y, int32_t site, uint32_t room) const
     {
-        if (!IsKnown(site))
-            return true;
-        const uint64_t searched = site == kBeyondReach ? field_.ReachKey() : field_.KeyOf(x, y, site);
-        return searched >= uint64_t(room + 1) * (room + 1);
+        return !IsKnown(site) || SearchedKey(x, y, site) >= SafeBelow(room);
     }
 
-    bool RowMayEndOutside(int32_t y) const
-    {
-        const uint32_t smallestRoom = std::min(uint32_t(in_.width - 1 - (in_.width - 1) / 2),
-                                               uint32_t(std::max(y, in_.height - 1 - y)));
-        return field_.KnownReach() < field_.Reach() ||
-               uint64_t(field_.ReachKey()) >= uint64_t(smallestRoom + 1) * (smallestRoom + 1);
-    }
-
-    bool AnyMayEndOutside(int32_t y, const int32_t* sites) const
-    {
-        for (int32_t x = 0; x < in_.width; ++x)
-            if (sites[x] != kSourcePixel && MayEndOutside(x, y, sites[x], Room(x, y)))
-                return true;
-        return false;
-    }
-
-    // A band with searches that may end outside, in the reference pass's order, carrying
-    // the radius through each run of such searches; any other pixel restarts it, since a
+    // The pixels of a band whose searches may end outside, in the reference pass's order,
+    // carrying the radius through each run of them; any other pixel restarts it, since a
     // search that starts within the room reaches (room + 1)^2 in one state.
-    void RunBandInScanOrder(int32_t bandTop, int32_t bandRows)
+    void WalkBandInScanOrder(int32_t bandTop, int32_t bandRows)
     {
         const int32_t width = in_.width;
         uint16_t carried = 1;
@@ -167,20 +164,15 @@ private:
                 const int32_t r = isDownwards ? i : bandRows - 1 - i;
                 const int32_t y = bandTop + r;
                 const int32_t site = sites_[std::size_t(r) * width + x];
-                if (site == kSourcePixel) {
-                    carried = 1;
-                    continue;
-                }
-                uint8_t* outPixel = out_.Pixel(x, y);
                 const uint32_t room = Room(x, y);
-                if (!MayEndOutside(x, y, site, room)) {
-                    PaintNearest(x, y, site, outPixel);
+                if (site == kSourcePixel || !MayEndOutside(x, y, site, room)) {
                     carried = 1;
                     continue;
                 }
                 // A pixel of unknown distance may even have a source within its room.
                 const uint32_t startRadius = carried > 1 ? carried - 1u : carried;
                 const uint8_t* inPixel = in_.Pixel(x, y);
+                uint8_t* outPixel = out_.Pixel(x, y);
                 carried = startRadius <= std::max(room, 1u) && IsKnown(site)
                               ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel)
                               : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel);
