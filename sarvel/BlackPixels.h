@@ -49,19 +49,33 @@ auto WithBlackTest(const PixelView& input, bool isCmyk, Run&& run)
     return run(RgbBlackN{input.planeStep, input.planes});
 }
 
+// Copies or fills the planes of a pixel. With kPlanes above 0 the count is fixed at
+// compile time, as it is for the three-plane test, so the hot loops need no inner loop.
+template <int32_t kPlanes = 0>
 struct Painter {
     int32_t planes;
     int32_t inPlaneStep;
     int32_t outPlaneStep;
 
+    int32_t Planes() const { return kPlanes > 0 ? kPlanes : planes; }
     void Copy(const uint8_t* from, uint8_t* to) const
     {
-        for (int32_t k = 0; k < planes; ++k)
+        for (int32_t k = 0; k < Planes(); ++k)
             to[k * outPlaneStep] = from[k * inPlaneStep];
     }
     void Fill(uint8_t value, uint8_t* to) const
     {
-        for (int32_t k = 0; k < planes; ++k)
+        for (int32_t k = 0; k < Planes(); ++k)
             to[k * outPlaneStep] = value;
     }
+};
+
+// The painter for the pixels a black test accepts.
+template <class Black>
+struct PainterFor {
+    using Type = Painter<>;
+};
+template <>
+struct PainterFor<RgbBlack3> {
+    using Type = Painter<3>;
 };

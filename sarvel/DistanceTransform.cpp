@@ -64,38 +64,48 @@ bool DistanceField::Measure(const PixelView& input, Black black, int32_t firstCo
     assert(0 <= firstColumn && firstColumn <= endColumn && endColumn <= width_);
     if (firstColumn == endColumn)
         return true;
+    const int32_t columns = endColumn - firstColumn;
     const uint16_t cap = heightCap_;
+    // One more than a height, or none past the cap; written to vectorise.
     auto next = [cap](uint16_t height) {
-        return height < cap ? uint16_t(height + 1) : kNoSourceInReach;
+        const uint16_t more = uint16_t(height + 1);
+        return more > cap ? kNoSourceInReach : more;
     };
+    std::vector<uint16_t> blackMask(static_cast<std::size_t>(columns)); // 0xFFFF on black pixels
     // Downwards: the distance to the nearest source at or above each pixel...
     for (int32_t y = 0; y < height_; ++y) {
         if (y % kRowsBetweenStopChecks == 0 && stop != nullptr && stop->IsStopRequested())
             return false;
         const uint8_t* pixel = input.Pixel(firstColumn, y);
-        uint16_t* row = MutableHeightRow(y);
-        const uint16_t* above = y > 0 ? HeightRow(y - 1) : nullptr;
-        for (int32_t x = firstColumn; x < endColumn; ++x, pixel += input.columnStep) {
-            const uint16_t carried = above != nullptr ? next(above[x]) : kNoSourceInReach;
-            row[x] = black.IsBlack(pixel) ? carried : 0;
+        for (int32_t i = 0; i < columns; ++i, pixel += input.columnStep)
+            blackMask[i] = uint16_t(-int32_t(black.IsBlack(pixel)));
+        uint16_t* row = MutableHeightRow(y) + firstColumn;
+        if (y == 0) {
+            for (int32_t i = 0; i < columns; ++i)
+                row[i] = uint16_t(kNoSourceInReach & blackMask[i]);
+            continue;
         }
+        const uint16_t* above = HeightRow(y - 1) + firstColumn;
+        for (int32_t i = 0; i < columns; ++i)
+            row[i] = uint16_t(next(above[i]) & blackMask[i]);
     }
     // ...then upwards with the distance to the nearest source at or below, kept per column:
     // the nearer of the two, and which of them is that near.
-    std::vector<uint16_t> belowColumn(std::size_t(endColumn - firstColumn), kNoSourceInReach);
+    std::vector<uint16_t> belowColumn(static_cast<std::size_t>(columns), kNoSourceInReach);
     for (int32_t y = height_ - 1; y >= 0; --y) {
         if (y % kRowsBetweenStopChecks == 0 && stop != nullptr && stop->IsStopRequested())
             return false;
         uint16_t* row = MutableHeightRow(y) + firstColumn;
         uint16_t* below = belowColumn.data();
-        for (int32_t i = 0; i < endColumn - firstColumn; ++i) {
+        for (int32_t i = 0; i < columns; ++i) {
             const uint16_t up = row[i];
             const uint16_t down = up == 0 ? uint16_t(0) : next(below[i]);
             below[i] = down;
             const uint16_t height = std::min(up, down);
-            const bool isKnown = height != kNoSourceInReach;
-            row[i] = uint16_t(height | (isKnown && up == height ? kSourceAbove : 0) |
-                              (isKnown && down == height ? kSourceBelow : 0));
+            const uint16_t known = uint16_t(-int32_t(height != kNoSourceInReach));
+            const uint16_t sides = uint16_t((up == height ? kSourceAbove : 0) |
+                                            (down == height ? kSourceBelow : 0));
+            row[i] = uint16_t(height | (sides & known));
         }
     }
     return true;
@@ -164,80 +174,64 @@ void DistanceField::SolveRun(const uint16_t* heights, int32_t first, int32_t end
         return;
     }
 
-    // The lower envelope of the parabolas (x - u)^2 + height(u)^2 over the run's columns:
-    // lowest[q] is the lowest from starts[q] on. Two parabolas meet the envelope at one
-    // pixel only where one ends and the next begins, or where one that is dropped met the
-    // one below it: those pixels are marked as having more than one nearest column.
+    // The lower envelope of the parabolas (x - u)^2 + height(u)^2 over the run's columns.
+    // They differ by the lines -2u x + u^2 + height(u)^2, so this is the lower hull of
+    // lines of falling slope: exact in 64-bit products, with no division. A pixel has
+    // more than one nearest column exactly where two neighbours on the hull meet on it (a
+    // line dropped where three meet leaves its neighbours meeting at that point).
     if (scratch.lowest.size() < std::size_t(width_)) {
         scratch.lowest.resize(std::size_t(width_));
-        scratch.starts.resize(std::size_t(width_));
-        scratch.squaredHeights.resize(std::size_t(width_));
-        scratch.isTied.resize(std::size_t(width_));
+        scratch.offsets.resize(std::size_t(width_));
     }
     int32_t* lowest = scratch.lowest.data();
-    int32_t* starts = scratch.starts.data();
-    uint32_t* squared = scratch.squaredHeights.data();
-    uint8_t* isTied = scratch.isTied.data();
+    int64_t* offsets = scratch.offsets.data(); // u^2 + height(u)^2 of each
+    int32_t count = 0;
     for (int32_t u = lo; u <= hi; ++u) {
-        const uint32_t height = heights[u] & kHeightBits;
-        squared[u] = height == kNoSourceInReach ? kFar : height * height;
-    }
-    std::fill(isTied + first, isTied + end, uint8_t(0));
-    auto markTie = [&](int32_t x) {
-        if (first <= x && x < end)
-            isTied[x] = 1;
-    };
-    auto f = [squared](int32_t x, int32_t u) { return Square(x - u) + squared[u]; };
-    int32_t q = -1;
-    for (int32_t u = lo; u <= hi; ++u) {
-        if (squared[u] == kFar)
+        const int32_t height = heights[u] & kHeightBits;
+        if (height == kNoSourceInReach)
             continue;
-        while (q >= 0) {
-            const int32_t at = starts[q];
-            if (f(at, lowest[q]) <= f(at, u))
+        const int64_t offset = int64_t(Square(u)) + int64_t(Square(height));
+        // The top line stays only if the new one meets the line below it further right
+        // than the top line does.
+        while (count >= 2) {
+            const int32_t a = lowest[count - 2], b = lowest[count - 1];
+            const int64_t fromA = offsets[count - 2];
+            if ((offset - fromA) * (b - a) > (offsets[count - 1] - fromA) * (u - a))
                 break;
-            // u's parabola is lower wherever this one was lowest; before that, this one may
-            // have met the one below it at one pixel.
-            if (q > 0 && f(at - 1, lowest[q]) == f(at - 1, lowest[q - 1]))
-                markTie(at - 1);
-            --q;
+            --count;
         }
-        if (q < 0) {
-            q = 0;
-            lowest[0] = u;
-            starts[0] = lo;
-            continue;
-        }
-        // The last column where the top site is at least as low as u's parabola. The
-        // numerator is below 2^31 and the divisor below 2^17, so the quotient in doubles
-        // rounds to the right side of every integer.
-        const int32_t s = lowest[q];
-        const double rise = double(int32_t(Square(u) - Square(s)) + int32_t(squared[u] - squared[s]));
-        const double quotient = rise / double(2 * (u - s));
-        int32_t lastOfS = int32_t(quotient);
-        lastOfS -= double(lastOfS) > quotient; // towards minus infinity
-        if (lastOfS < hi) {
-            ++q;
-            lowest[q] = u;
-            starts[q] = lastOfS + 1;
-        } else if (f(hi, s) == f(hi, u)) {
-            markTie(hi);
-        }
+        lowest[count] = u;
+        offsets[count] = offset;
+        ++count;
     }
-    if (q < 0) {
+    if (count == 0) {
         std::fill(sites + first, sites + end, kBeyondReach);
         return;
     }
-    // Segment by segment from the right; a segment's first pixel before it may also be
-    // as near to its parabola.
-    int32_t x = end - 1;
-    for (; q >= 0 && x >= first; --q) {
-        const int32_t site = lowest[q];
-        for (const int32_t from = std::max(starts[q], first); x >= from; --x) {
-            const uint32_t key = f(x, site);
-            sites[x] = key > knownKey ? kBeyondReach : (isTied[x] != 0 ? site | kSiteTied : site);
+    // Segment by segment: line q is the lowest up to where it meets line q + 1. The
+    // meeting point is below 2^31 over a divisor below 2^17, so its quotient in doubles
+    // lands on the right side of every integer; on an integer the pixel is tied.
+    int32_t x = first;
+    for (int32_t q = 0; q < count && x < end; ++q) {
+        int32_t last = end - 1;
+        bool isTiedAtLast = false;
+        if (q + 1 < count) {
+            const int64_t rise = offsets[q + 1] - offsets[q];
+            const int64_t run = 2 * int64_t(lowest[q + 1] - lowest[q]);
+            const double meeting = double(rise) / double(run);
+            if (meeting <= double(last)) {
+                last = int32_t(meeting);
+                last -= double(last) > meeting; // towards minus infinity
+                isTiedAtLast = int64_t(last) * run == rise;
+            }
         }
-        if (q > 0 && x >= first && x == starts[q] - 1 && f(x, site) == f(x, lowest[q - 1]))
-            isTied[x] = 1;
+        const int32_t site = lowest[q];
+        const uint32_t squaredHeight = Square(heights[site] & kHeightBits);
+        for (; x <= last; ++x) {
+            const uint32_t key = Square(x - site) + squaredHeight;
+            sites[x] = key > knownKey ? kBeyondReach : site;
+        }
+        if (isTiedAtLast && last >= first && sites[last] != kBeyondReach)
+            sites[last] |= kSiteTied;
     }
 }

@@ -45,10 +45,8 @@ protected:
 
 // Working memory of RowSites, one per thread.
 struct RowScratch {
-    std::vector<int32_t> lowest; // columns of the parabolas on the lower envelope
-    std::vector<int32_t> starts; // first column where each is the lowest
-    std::vector<uint32_t> squaredHeights;
-    std::vector<uint8_t> isTied; // pixels where another parabola may be as low
+    std::vector<int32_t> lowest;  // columns on the lower envelope, left to right
+    std::vector<int64_t> offsets; // column^2 + height^2 of each
 };
 
 class DistanceField {

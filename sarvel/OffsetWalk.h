@@ -212,6 +212,6 @@ private:
     const PixelView& in_;
     WalkTable table_;
     const Black black_;
-    const Painter painter_;
+    const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
 };

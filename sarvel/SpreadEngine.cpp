@@ -232,7 +232,7 @@ private:
     const PixelView& out_;
     const DistanceField& field_;
     OffsetWalker<Black> walker_;
-    const Painter painter_;
+    const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
     std::vector<int32_t> sites_; // the band's nearest source columns, row after row
     RowScratch scratch_;
