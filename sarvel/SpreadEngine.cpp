@@ -95,14 +95,16 @@ public:
             const int32_t y = bandTop + r;
             int32_t* sites = sites_.data() + std::size_t(r) * width;
             field_.RowSites(y, sites, scratch_);
-            // Below this key every pixel of the row is safe; above it, ask per pixel.
+            // Below this key every pixel of the row is safe; the reach usually is.
             const uint64_t safeBelow = field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
+            const bool isRowSafe = field_.ReachKey() < safeBelow;
             uint8_t* outPixel = out_.Row(y);
             for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep) {
                 const int32_t site = sites[x];
                 if (site == kSourcePixel)
                     continue;
-                if (SearchedKey(x, y, site) >= safeBelow && MayEndOutside(x, y, site, Room(x, y))) {
+                if (!isRowSafe && SearchedKey(x, y, site) >= safeBelow &&
+                    MayEndOutside(x, y, site, Room(x, y))) {
                     hasOthers = true;
                     continue;
                 }
