@@ -20,7 +20,9 @@ struct OffsetEntry {
 inline int WriteGroup(int32_t a, int32_t i, OffsetEntry* out)
 {
     const uint32_t key = uint32_t(a * a + i * i);
-    auto entry = [key](int32_t dx, int32_t dy) { return OffsetEntry{key, int16_t(dx), int16_t(dy)}; };
+    auto entry = [key](int32_t dx, int32_t dy) {
+        return OffsetEntry{key, int16_t(dx), int16_t(dy)};
+    };
     if (i == 0) {
         out[0] = entry(0, a);
         out[1] = entry(a, 0);

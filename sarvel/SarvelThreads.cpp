@@ -113,8 +113,9 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
 
     // The distance field lives for this pass only; its reach is that of every worker's
     // fresh search.
+    const uint16_t maxRings = uint16_t(prototype.paramsRef.maxDepth);
     DistanceField field(prototype.imageWidth, height,
-                        SearchReach(CPixelDistance::kBuiltRings, uint16_t(prototype.paramsRef.maxDepth)));
+                        SearchReach(CPixelDistance::kBuiltRings, maxRings));
     boost::barrier columnsMeasured{unsigned(workerCount)};
 
     boost::thread_group group;

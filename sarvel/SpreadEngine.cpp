@@ -70,8 +70,8 @@ private:
 // nearest source (always, unless the image is thin next to the depth), its result is the
 // first source in table order among the offsets of the pixel's squared distance, which the
 // distance field and the key index give in a few steps; the radius carried from pixel to
-// pixel only moves where such a search starts, never what it finds. Only bands holding
-// other pixels are walked in scan order, searching those offset by offset.
+// pixel only moves where such a search starts, never what it finds. The other pixels are
+// searched offset by offset after their band, in the reference pass's order.
 template <class Black>
 class FieldSpreader {
 public:
@@ -96,7 +96,8 @@ public:
             int32_t* sites = sites_.data() + std::size_t(r) * width;
             field_.RowSites(y, sites, scratch_);
             // Below this key every pixel of the row is safe; the reach usually is.
-            const uint64_t safeBelow = field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
+            const uint64_t safeBelow =
+                field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
             const bool isRowSafe = field_.ReachKey() < safeBelow;
             uint8_t* outPixel = out_.Row(y);
             for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep) {

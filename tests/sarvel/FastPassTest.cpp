@@ -108,6 +108,56 @@ Nearest NearestByLooking(const Page& page, int32_t x, int32_t y)
     return nearest;
 }
 
+std::string At(int32_t x, int32_t y)
+{
+    return "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// The field of `input` measured in `shares` column shares against looking at every pixel.
+void ExpectExactField(const Page& input, uint32_t reach, int32_t shares)
+{
+    Page page = input;
+    DistanceField field(page.width, page.height, reach);
+    for (int32_t i = 0; i < shares; ++i) {
+        int32_t first = 0, end = 0;
+        StripeRows(page.width, shares, i, first, end);
+        ASSERT_TRUE(field.MeasureColumns(ViewOf(page), page.isCmyk, first, end, nullptr));
+    }
+    auto isSource = [&](int32_t x, int32_t y) {
+        return y >= 0 && y < page.height && !sarveloracle::IsBlack(page, x, y);
+    };
+    RowScratch scratch;
+    std::vector<int32_t> sites(size_t(page.width));
+    for (int32_t y = 0; y < page.height; ++y) {
+        field.RowSites(y, sites.data(), scratch);
+        for (int32_t x = 0; x < page.width; ++x) {
+            // Each height tells on which sides a source lies that far.
+            const uint16_t entry = field.HeightRow(y)[x];
+            const int32_t up = entry & kHeightBits;
+            if (up != kNoSourceInReach) {
+                ASSERT_EQ((entry & kSourceAbove) != 0, isSource(x, y - up)) << At(x, y);
+                ASSERT_EQ((entry & kSourceBelow) != 0, isSource(x, y + up)) << At(x, y);
+            }
+            const int32_t site = sites[size_t(x)];
+            ASSERT_EQ(field.IsSource(x, y), site == kSourcePixel) << At(x, y);
+            if (isSource(x, y)) {
+                ASSERT_EQ(site, kSourcePixel) << At(x, y);
+                continue;
+            }
+            const Nearest nearest = NearestByLooking(page, x, y);
+            if (nearest.key == UINT32_MAX || nearest.key > reach * reach) {
+                ASSERT_EQ(site, kBeyondReach) << At(x, y);
+                continue;
+            }
+            ASSERT_GE(site, 0) << At(x, y);
+            ASSERT_EQ(field.KeyOf(x, y, site), nearest.key) << At(x, y);
+            if (nearest.isInManyColumns) {
+                ASSERT_TRUE(IsTied(site)) << At(x, y);
+            }
+        }
+    }
+}
+
 // Short and long black runs, runs on the edges, columns without a source, reaches that
 // cut columns short; measured in one piece or in column shares as workers do. A pixel
 // whose nearest sources lie in several columns must be told so.
@@ -132,47 +182,7 @@ TEST(DistanceField, GivesExactSquaredDistancesWithinReach)
             for (const int32_t shares : {1, 3}) {
                 SCOPED_TRACE(std::string(c.name) + ", reach " + std::to_string(reach) + ", " +
                              std::to_string(shares) + " shares");
-                Page input = c.page;
-                DistanceField field(input.width, input.height, reach);
-                for (int32_t i = 0; i < shares; ++i) {
-                    int32_t first = 0, end = 0;
-                    StripeRows(input.width, shares, i, first, end);
-                    ASSERT_TRUE(field.MeasureColumns(ViewOf(input), input.isCmyk, first, end, nullptr));
-                }
-                RowScratch scratch;
-                std::vector<int32_t> sites(size_t(input.width));
-                for (int32_t y = 0; y < input.height; ++y) {
-                    field.RowSites(y, sites.data(), scratch);
-                    for (int32_t x = 0; x < input.width; ++x) {
-                        const int32_t site = sites[size_t(x)];
-                        EXPECT_EQ(field.IsSource(x, y), site == kSourcePixel);
-                        if (!sarveloracle::IsBlack(input, x, y)) {
-                            ASSERT_EQ(site, kSourcePixel) << "at (" << x << ", " << y << ")";
-                            continue;
-                        }
-                        const Nearest nearest = NearestByLooking(input, x, y);
-                        if (nearest.key == UINT32_MAX || nearest.key > reach * reach) {
-                            ASSERT_EQ(site, kBeyondReach) << "at (" << x << ", " << y << ")";
-                            continue;
-                        }
-                        ASSERT_GE(site, 0) << "at (" << x << ", " << y << ")";
-                        ASSERT_EQ(field.KeyOf(x, y, site), nearest.key) << "at (" << x << ", " << y << ")";
-                        if (nearest.isInManyColumns) {
-                            ASSERT_TRUE(IsTied(site)) << "at (" << x << ", " << y << ")";
-                        }
-                    }
-                    // Each height tells on which sides a source lies that far.
-                    for (int32_t x = 0; x < input.width; ++x) {
-                        const uint16_t entry = field.HeightRow(y)[x];
-                        const int32_t up = entry & kHeightBits;
-                        if (up == kNoSourceInReach)
-                            continue;
-                        const bool isAbove = y - up >= 0 && !sarveloracle::IsBlack(input, x, y - up);
-                        const bool isBelow = y + up < input.height && !sarveloracle::IsBlack(input, x, y + up);
-                        ASSERT_EQ((entry & kSourceAbove) != 0, isAbove) << "at (" << x << ", " << y << ")";
-                        ASSERT_EQ((entry & kSourceBelow) != 0, isBelow) << "at (" << x << ", " << y << ")";
-                    }
-                }
+                ExpectExactField(c.page, reach, shares);
             }
 }
 
@@ -207,7 +217,8 @@ void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed,
         CPixelDistance walkSearch, fastSearch;
         walkSearch.maxRings = fastSearch.maxRings = v.maxDepth;
         WalkRows(ViewOf(in), ViewOf(walked), settings, walkSearch, startRow, endRow, nullptr);
-        SpreadRows(ViewOf(in), ViewOf(fast), settings, fastSearch, field, startRow, endRow, nullptr);
+        SpreadRows(ViewOf(in), ViewOf(fast), settings, fastSearch, field, startRow, endRow,
+                   nullptr);
     }
     EXPECT_TRUE(SamePixels(walked, fast));
 }
@@ -302,7 +313,8 @@ TEST(FastPass, PaintsWhatTheWalkPaintsWhereHeightsStopShort)
             for (const uint16_t depth : {uint16_t(10), uint16_t(30), uint16_t(65535)})
                 for (const int32_t workers : {1, 3}) {
                     const Variant v{depth, 'W', workers};
-                    SCOPED_TRACE(Describe(c.name, c.page, v) + ", heights up to " + std::to_string(cap));
+                    SCOPED_TRACE(Describe(c.name, c.page, v) + ", heights up to " +
+                                 std::to_string(cap));
                     ExpectSameAsTheWalk(c.page, v, ++seed, cap);
                 }
 }
