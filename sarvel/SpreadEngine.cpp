@@ -81,7 +81,7 @@ public:
           walker_(input, output, settings.paintsRemainderWhite, search, black),
           painter_{input.planes, input.planeStep, output.planeStep},
           paintsWhite_(settings.paintsRemainderWhite),
-          sites_(std::size_t(kBandRows) * std::size_t(input.width))
+          rowSites_(std::size_t(input.width))
     {
     }
 
@@ -93,12 +93,14 @@ public:
         bool hasOthers = false;
         for (int32_t r = 0; r < bandRows; ++r) {
             const int32_t y = bandTop + r;
-            int32_t* sites = sites_.data() + std::size_t(r) * width;
+            int32_t* sites = rowSites_.data();
             field_.RowSites(y, sites, scratch_);
             // Below this key every pixel of the row is safe; the reach usually is.
             const uint64_t safeBelow =
                 field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
             const bool isRowSafe = field_.ReachKey() < safeBelow;
+            const uint16_t* heights = field_.HeightRow(y);
+            const uint8_t* inRow = in_.Row(y);
             uint8_t* outPixel = out_.Row(y);
             for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep) {
                 const int32_t site = sites[x];
@@ -109,7 +111,7 @@ public:
                     hasOthers = true;
                     continue;
                 }
-                PaintNearest(x, y, site, outPixel);
+                PaintNearest(x, y, site, heights, inRow, outPixel);
             }
         }
         if (hasOthers)
@@ -160,13 +162,16 @@ private:
     void WalkBandInScanOrder(int32_t bandTop, int32_t bandRows)
     {
         const int32_t width = in_.width;
+        bandSites_.resize(std::size_t(kBandRows) * std::size_t(width));
+        for (int32_t r = 0; r < bandRows; ++r)
+            field_.RowSites(bandTop + r, bandSites_.data() + std::size_t(r) * width, scratch_);
         uint16_t carried = 1;
         bool isDownwards = true;
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t i = 0; i < bandRows; ++i) {
                 const int32_t r = isDownwards ? i : bandRows - 1 - i;
                 const int32_t y = bandTop + r;
-                const int32_t site = sites_[std::size_t(r) * width + x];
+                const int32_t site = bandSites_[std::size_t(r) * width + x];
                 const uint32_t room = Room(x, y);
                 if (site == kSourcePixel || !MayEndOutside(x, y, site, room)) {
                     carried = 1;
@@ -185,27 +190,37 @@ private:
     }
 
     // The first source in table order among the offsets of the pixel's squared distance,
-    // given a site: a column that holds a nearest source.
-    void PaintNearest(int32_t x, int32_t y, int32_t site, uint8_t* outPixel) const
+    // given a site: a column that holds a nearest source. `heights` and `inRow` are the
+    // pixel's row in the field and in the input.
+    void PaintNearest(int32_t x, int32_t y, int32_t site, const uint16_t* heights,
+                      const uint8_t* inRow, uint8_t* outPixel) const
     {
         if (site == kBeyondReach) {
             if (paintsWhite_)
                 painter_.Fill(255, outPixel);
             return;
         }
-        const uint16_t* heights = field_.HeightRow(y);
-        const int32_t column = SiteColumn(site);
-        const uint16_t entry = heights[column];
-        const int32_t up = entry & kHeightBits;
-        if (!IsTied(site)) {
-            // Every nearest source lies in this column, up or down, and both offsets belong
-            // to one group, where the one below comes first in a column right of the centre
-            // or through it, the one above first in a column left of it.
-            const bool isBelow = column >= x ? (entry & kSourceBelow) != 0
-                                             : (entry & kSourceAbove) == 0;
-            painter_.Copy(in_.Pixel(column, isBelow ? y + up : y - up), outPixel);
+        if (IsTied(site)) {
+            PaintTied(x, y, site, heights, outPixel);
             return;
         }
+        // Every nearest source lies in this column, up or down, and both offsets belong to
+        // one group, where the one below comes first in a column right of the centre or
+        // through it, the one above first in a column left of it.
+        const uint16_t entry = heights[site];
+        const int64_t up = entry & kHeightBits;
+        const bool isBelow = site >= x ? (entry & kSourceBelow) != 0 : (entry & kSourceAbove) == 0;
+        painter_.Copy(inRow + (isBelow ? up : -up) * in_.rowBytes + int64_t(site) * in_.columnStep,
+                      outPixel);
+    }
+
+    // The same where other columns may hold sources as near: the groups of the squared
+    // distance in table order, each offset in turn.
+    void PaintTied(int32_t x, int32_t y, int32_t site, const uint16_t* heights,
+                   uint8_t* outPixel) const
+    {
+        const int32_t column = SiteColumn(site);
+        const int32_t up = heights[column] & kHeightBits;
         const int32_t across = x > column ? x - column : column - x;
         const uint32_t width = uint32_t(in_.width);
         const bool isFound = field_.Keys().ForEachGroup(
@@ -237,7 +252,8 @@ private:
     OffsetWalker<Black> walker_;
     const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
-    std::vector<int32_t> sites_; // the band's nearest source columns, row after row
+    std::vector<int32_t> rowSites_;  // a row's nearest source columns
+    std::vector<int32_t> bandSites_; // a band's, row after row, when some pixels need the walk
     RowScratch scratch_;
 };
 
