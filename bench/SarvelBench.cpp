@@ -432,11 +432,13 @@ int main(int argc, char** argv)
     Summarise(reporter, MostlyBlack(), workers);
 
     // What a run holds beyond the host's buffers: the distance field (column heights and
-    // key index) for the whole run, and per worker a band of squared distances, the row
-    // envelope and the offset table of the built rings.
-    const DistanceField field(gWidth, gHeight, SearchReach(CPixelDistance::kBuiltRings, kDefaultDepth));
+    // key index) for the whole run, and per worker about 20 bytes a column (a row of
+    // nearest columns, the row envelope, the column pass's two rows) and the offset table
+    // of the built rings (440 entries, in the search and in the walk's copy).
+    const DistanceField field(gWidth, gHeight,
+                              SearchReach(CPixelDistance::kBuiltRings, kDefaultDepth));
     const double pixels = double(gWidth) * gHeight;
-    const double perWorker = double(kBandRows) * gWidth * 4 + 2.0 * gWidth * 4 + 440 * 24;
+    const double perWorker = 20.0 * gWidth + 440 * (8 + 16);
     const double engine = double(field.Bytes()) + workers * perWorker;
     std::printf("\nmemory of a run at depth 256 beyond the host's buffers: %.1f MiB with %d "
                 "worker(s), %.3f bytes a pixel (distance field %.1f MiB)\n",
