@@ -14,9 +14,11 @@ constexpr int32_t kRowsBetweenStopChecks = 42;
 // build the lower envelope once for the whole run.
 constexpr int32_t kShortRun = 16;
 
-// The key index grows with the image but stays a small part of the heights' memory.
+// The key index serves only pixels with nearest sources in several columns; it grows with
+// the image up to about 2 bytes a key, at most one key for every 128 pixels.
 constexpr uint32_t kFewestIndexedKeys = 4096;
 constexpr uint32_t kMostIndexedKeys = 1u << 20;
+constexpr uint64_t kPixelsPerIndexedKey = 128;
 
 uint32_t Square(int32_t v) { return uint32_t(v) * uint32_t(v); }
 
@@ -27,7 +29,8 @@ uint32_t IndexedKeys(int32_t width, int32_t height, uint32_t reachKey)
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     const uint64_t shorter = uint64_t(std::min(width, height));
     const uint64_t budget = std::max<uint64_t>(kFewestIndexedKeys,
-                                               std::min<uint64_t>(kMostIndexedKeys, pixels / 32));
+                                               std::min<uint64_t>(kMostIndexedKeys,
+                                                                  pixels / kPixelsPerIndexedKey));
     return uint32_t(std::min({uint64_t(reachKey), shorter * shorter, budget}));
 }
 
