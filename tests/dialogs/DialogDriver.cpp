@@ -174,18 +174,31 @@ void Dialog::PressKey(UINT virtualKey) const
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     const DWORD dialogThread = GetWindowThreadProcessId(window_, nullptr);
-    HWND target = GetGUIThreadInfo(dialogThread, &info) && info.hwndFocus != nullptr ? info.hwndFocus : window_;
+    // The focused control takes the key; when the focus is not (or no longer) in this
+    // dialog, the dialog itself does, so the key cannot land in another window.
+    HWND target = window_;
+    if (GetGUIThreadInfo(dialogThread, &info) && info.hwndFocus != nullptr && IsChild(window_, info.hwndFocus))
+        target = info.hwndFocus;
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     const LPARAM down = LPARAM(1 | (scanCode << 16));
     const LPARAM up = down | LPARAM(0xC0000000u);
-    if (!PostMessageW(target, WM_KEYDOWN, virtualKey, down) || !PostMessageW(target, WM_KEYUP, virtualKey, up))
+    if (!PostMessageW(target, WM_KEYDOWN, virtualKey, down))
         throw DriverError("cannot post a key to the dialog");
+    // The key may already have closed the dialog.
+    PostMessageW(target, WM_KEYUP, virtualKey, up);
 }
 
 void Dialog::Command(int id, WORD notification) const
 {
     Send(window_, WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(GetDlgItem(window_, id)));
 }
+
+void Dialog::WaitUntilClosed() const
+{
+    WaitUntil([this] { return !IsWindow(window_); }, "the dialog to close");
+}
+
+void Dialog::WaitUntilIdle() const { Send(window_, WM_NULL, 0, 0); }
 
 LRESULT Dialog::Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const
 {

@@ -77,13 +77,20 @@ public:
     // display would reach every test running at the same time.
     void Click(int id, Modifier held = Modifier::None) const;
     // Clicks without waiting, for a button that opens a nested modal dialog; wait for that
-    // one with StepThread::WaitForDialog.
+    // one with StepThread::WaitForNestedDialog.
     void PostClick(int id) const;
     // Presses and releases a key in the focused control, through the dialog's message loop
     // (Escape and Return reach the dialog manager this way).
     void PressKey(UINT virtualKey) const;
     // Sends WM_COMMAND with a control id and notification code, as the control would.
     void Command(int id, WORD notification) const;
+
+    // Returns when the window is destroyed; a dialog is destroyed after its procedure ended
+    // it, just before the call that showed it returns.
+    void WaitUntilClosed() const;
+    // Returns when the dialog's thread takes messages again, so that whatever its last
+    // command started (a nested dialog that has closed, say) has finished.
+    void WaitUntilIdle() const;
 
     // SendMessageTimeout to the dialog or one of its controls; throws when it times out.
     LRESULT Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const;

@@ -180,12 +180,13 @@ TEST(DialogDriver, FindsANestedModalDialogAndTheOwnerAgainAfterIt)
     StepThread step([&] { result = ShowProbe(log); });
     const Dialog outer = step.WaitForDialog();
     outer.PostClick(kNestedButton);
-    const Dialog nested = step.WaitForDialog(outer.Window());
-    EXPECT_NE(nested.Window(), outer.Window());
+    const Dialog nested = step.WaitForNestedDialog(outer);
     EXPECT_FALSE(IsWindowEnabled(outer.Window())) << "a modal dialog disables its owner";
     nested.PressKey(VK_ESCAPE);
-    EXPECT_EQ(step.WaitForDialog(nested.Window()).Window(), outer.Window());
+    nested.WaitUntilClosed();
+    outer.WaitUntilIdle();
     EXPECT_EQ(log.nestedResult, IDCANCEL);
+    EXPECT_EQ(step.WaitForDialog().Window(), outer.Window());
     outer.PressKey(VK_RETURN);
     step.Join();
     EXPECT_EQ(result, IDOK);

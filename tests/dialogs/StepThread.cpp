@@ -28,7 +28,12 @@ StepThread::~StepThread()
     thread_.join();
 }
 
-Dialog StepThread::WaitForDialog(HWND previous) const
+Dialog StepThread::WaitForDialog() const { return WaitForDialogOtherThan(nullptr); }
+
+Dialog StepThread::WaitForNestedDialog(const Dialog& owner) const { return WaitForDialogOtherThan(owner.Window()); }
+
+// The thread's windows come in z-order, so the first dialog found is the newest.
+Dialog StepThread::WaitForDialogOtherThan(HWND other) const
 {
     HWND found = nullptr;
     WaitUntil(
@@ -36,7 +41,7 @@ Dialog StepThread::WaitForDialog(HWND previous) const
             if (returned_)
                 throw DriverError("the step returned without showing the dialog");
             for (HWND dialog : ThreadDialogs(threadId_))
-                if (dialog != previous && IsWindowEnabled(dialog)) {
+                if (dialog != other && IsWindowEnabled(dialog)) {
                     found = dialog;
                     return true;
                 }

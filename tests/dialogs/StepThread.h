@@ -26,14 +26,17 @@ public:
     DWORD ThreadId() const { return threadId_; }
     bool HasReturned() const { return returned_; }
 
-    // The step's dialog that takes input (the innermost modal one), other than `previous`.
-    // Throws when none shows in time or the step returns first.
-    Dialog WaitForDialog(HWND previous = nullptr) const;
+    // The step's dialog that takes input: the newest that is shown and enabled. Throws when
+    // none shows in time or the step returns first.
+    Dialog WaitForDialog() const;
+    // A dialog the step shows over `owner`, once it is shown.
+    Dialog WaitForNestedDialog(const Dialog& owner) const;
     // Waits for the step to return and passes on what it threw. When the limit passes
     // first, ends every dialog of the step's thread and throws DriverError.
     void Join();
 
 private:
+    Dialog WaitForDialogOtherThan(HWND other) const;
     void EndDialogs();
 
     std::chrono::milliseconds limit_;
