@@ -115,7 +115,12 @@ bool CTorvin::EngineHost::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]
 
 bool CTorvin::EngineHost::ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4])
 {
-    return filter_.CPSFilter::ConvertSwatch(swatch, colour);
+    // A swatch of a space the host cannot convert from is not offered to it.
+    const int16_t space = HostColorSpace(swatch);
+    int16_t components[4];
+    if (space < 0 || !SwatchComponents(swatch, components))
+        return false;
+    return filter_.ConvertColor(space, components, colour);
 }
 
 void CTorvin::EngineHost::ReportProgress(int32_t done, int32_t total)
