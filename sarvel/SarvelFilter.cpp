@@ -1,5 +1,7 @@
 #include "SarvelFilter.h"
 
+#include "SarvelDialog.h"
+#include "SarvelPrefs.h"
 #include "SarvelThreads.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
@@ -60,23 +62,28 @@ OSErr CSarvelFilter::DoAbout() { return noErr; }
 
 OSErr CSarvelFilter::DoParameters()
 {
-    LoadSavedParams();
-    // Whether or not the host wants the dialog, the settings read so far are the ones
-    // handed back in the parameter block.
-    ReadScriptingParams();
+    // The last confirmed settings, then whatever the host plays back over them. Only a
+    // confirmed dialog is remembered; the parameter block gets the settings either way,
+    // a cancelled dialog's included.
+    LoadPrefs(params);
+    OSErr result = noErr;
+    if (ReadScriptingParams()) {
+        if (ShowSarvelDialog())
+            SavePrefs(params);
+        else
+            result = userCanceledErr;
+    }
     StoreParamsToHandle();
-    return noErr;
+    return result;
 }
 
 OSErr CSarvelFilter::DoPrepare()
 {
     filterRecord->bufferSpace = 0;
     filterRecord->maxSpace = 0;
-    LoadSavedParams();
+    LoadPrefs(params);
     return noErr;
 }
-
-void CSarvelFilter::LoadSavedParams() { params.ResetToDefaults(); }
 
 OSErr CSarvelFilter::DoStart()
 {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "AntiAliasCleanUp.h"
+#include "TorvinDialog.h"
+#include "TorvinPrefs.h"
 #include "colour/Palette.h"
 
 namespace {
@@ -36,9 +38,16 @@ OSErr CTorvin::DoAbout() { return noErr; }
 
 OSErr CTorvin::DoParameters()
 {
-    // The settings start at the record's defaults; the descriptor is read over them.
-    // Without a dialog to edit them, a request for the dialog confirms them as they are.
-    ReadScriptingParams(params);
+    // The last confirmed settings, then whatever the host plays back over them.
+    LoadPrefs(params);
+    if (!ReadScriptingParams(params)) {
+        // Played back without the dialog: nothing is remembered.
+        StoreParamsToHandle(params);
+        return noErr;
+    }
+    if (!ShowTorvinDialog())
+        return userCanceledErr;
+    SavePrefs(params);
     StoreParamsToHandle(params);
     return noErr;
 }
