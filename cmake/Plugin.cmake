@@ -4,16 +4,12 @@
 function(korvane_add_plugin name)
   cmake_parse_arguments(ARG "" "RC" "SOURCES;LIBS" ${ARGN})
   set(sources ${ARG_SOURCES})
-  if(WIN32)
-    # The load notification is compiled into the module itself so that it, and not the
-    # runtime's default, receives the module's handle.
-    list(APPEND sources "${CMAKE_SOURCE_DIR}/framework/win/DllMain.cpp")
-    if(ARG_RC)
-      list(APPEND sources ${ARG_RC})
-    endif()
+  if(WIN32 AND ARG_RC)
+    list(APPEND sources ${ARG_RC})
   endif()
   add_library(${name} MODULE ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The framework's per-module objects (its load notification) go into the module itself.
+  target_link_libraries(${name} PRIVATE framework_module ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "")
   # PluginMain lives in the framework library and nothing in the module calls it.
   target_link_options(${name} PRIVATE -Wl,--undefined=PluginMain)

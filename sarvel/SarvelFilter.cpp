@@ -1,5 +1,7 @@
 #include "SarvelFilter.h"
 
+#include "SarvelDialog.h"
+#include "SarvelPrefs.h"
 #include "SarvelThreads.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
@@ -60,23 +62,28 @@ OSErr CSarvelFilter::DoAbout() { return noErr; }
 
 OSErr CSarvelFilter::DoParameters()
 {
-    LoadSavedParams();
-    // Whether or not the host wants the dialog, the settings read so far are the ones
-    // handed back in the parameter block.
-    ReadScriptingParams();
+    // The last confirmed settings, then whatever the host plays back over them. Only a
+    // confirmed dialog is remembered; the parameter block gets the settings either way,
+    // a cancelled dialog's included.
+    LoadPrefs(params);
+    OSErr result = noErr;
+    if (ReadScriptingParams()) {
+        if (ShowSarvelDialog())
+            SavePrefs(params);
+        else
+            result = userCanceledErr;
+    }
     StoreParamsToHandle();
-    return noErr;
+    return result;
 }
 
 OSErr CSarvelFilter::DoPrepare()
 {
     filterRecord->bufferSpace = 0;
     filterRecord->maxSpace = 0;
-    LoadSavedParams();
+    LoadPrefs(params);
     return noErr;
 }
-
-void CSarvelFilter::LoadSavedParams() { params.ResetToDefaults(); }
 
 OSErr CSarvelFilter::DoStart()
 {
@@ -173,22 +180,8 @@ int32_t CSarvelFilter::WorkerCount() const
 
 void CSarvelFilter::StoreParamsToHandle()
 {
-    FilterRecord* record = filterRecord;
-    const HandleProcs* procs = HandleServices();
-    const int32_t size = int32_t(kSarvelBlockSize);
-    if (record->parameters == nullptr) {
-        record->parameters = NewHostHandle(procs, size);
-    } else if (GetHostHandleSize(procs, record->parameters) != size &&
-               HostHandlesAvailable(procs)) {
-        procs->setSizeProc(record->parameters, size);
-    }
-    Handle handle = record->parameters;
-    if (handle == nullptr || GetHostHandleSize(procs, handle) < size)
-        return;
-    Ptr block = LockHostHandle(procs, handle);
-    if (block != nullptr)
-        WriteParamsBlock(params, reinterpret_cast<uint8_t*>(block));
-    UnlockHostHandle(procs, handle);
+    StoreParamBlock(filterRecord, HandleServices(), int32_t(kSarvelBlockSize),
+                    [this](uint8_t* block) { WriteParamsBlock(params, block); });
 }
 
 bool CSarvelFilter::LoadParamsFromHandle()
@@ -198,10 +191,7 @@ bool CSarvelFilter::LoadParamsFromHandle()
     if (handle == nullptr)
         return false;
     const int32_t size = GetHostHandleSize(procs, handle);
-    Ptr block = LockHostHandle(procs, handle);
-    const bool isValid = ReadParamsBlock(reinterpret_cast<const uint8_t*>(block),
-                                         block != nullptr && size > 0 ? std::size_t(size) : 0,
-                                         params);
-    UnlockHostHandle(procs, handle);
-    return isValid;
+    const HostHandleLock lock(procs, handle);
+    return ReadParamsBlock(reinterpret_cast<const uint8_t*>(lock.Data()),
+                           lock.Data() != nullptr && size > 0 ? std::size_t(size) : 0, params);
 }

@@ -8,6 +8,7 @@
 
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
+#include "tests/ConfigFolder.h"
 #include "torvin/Torvin.h"
 #include "torvin/TorvinTerminology.h"
 
@@ -61,6 +62,7 @@ protected:
         return recorded;
     }
 
+    ScopedConfigFolder config;
     pihost::HandleSuite handles;
     pihost::DescriptorSuite descriptors{handles};
     ReadDescriptorProcs readProcs{};

@@ -11,6 +11,15 @@ shift 5
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 
+# Both builds start without remembered settings: the native one in a configuration folder
+# of its own, the Windows one with the preferences files taken out of the prefix's roaming
+# folder (Torvin's lies beside it, under a name that continues it).
+export XDG_CONFIG_HOME="$work/config"
+rm -rf "$XDG_CONFIG_HOME"
+prefix=${KORVANE_WINEPREFIX:-$here/../../build/wineprefix}
+appData="$prefix/drive_c/users/$(id -un)/AppData"
+rm -f "$appData/RoamingTorvin Prefs" "$appData/Roaming/Sarvel Prefs"
+
 if [ "$input" = "-" ]; then
   "$native_dist/pihost" info "$native_dist/$module.so" >"$work/native.txt" 2>"$work/native.err"
   native_status=$?
