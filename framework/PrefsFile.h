@@ -5,7 +5,7 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <streambuf>
 #include <string>
 
@@ -24,6 +24,28 @@ bool ReadPrefsFile(const std::string& path, PathEncoding encoding,
 // classic locale. False when the file cannot be created or written.
 bool WritePrefsFile(const std::string& path, PathEncoding encoding,
                     const std::function<void(std::ostream&)>& write);
+
+// The formats' values: a number, or a single character, after any blanks. A value that
+// cannot be read leaves its field as it was and the stream failed, so that every later
+// read fails too.
+template <typename Number>
+bool ReadPrefsNumber(std::istream& in, Number& field)
+{
+    Number value{};
+    if (!(in >> value))
+        return false;
+    field = value;
+    return true;
+}
+
+inline bool ReadPrefsCharacter(std::istream& in, char& field)
+{
+    char value = 0;
+    if (!(in >> value))
+        return false;
+    field = value;
+    return true;
+}
 
 // Reading as text: a CR directly before LF is dropped; every other byte passes unchanged.
 class TextReadBuf : public std::streambuf {

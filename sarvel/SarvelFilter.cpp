@@ -3,15 +3,14 @@
 #include "SarvelDialog.h"
 #include "SarvelPrefs.h"
 #include "SarvelThreads.h"
+#include "framework/AboutBox.h"
+#include "framework/AboutBoxResources.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
 
 namespace {
 constexpr const char* kProductName = "Sarvel";
 constexpr const char* kVersionText = "v2.1 August 2019";
-constexpr const char* kLegalNotice = "Copyright (c) the Korvane developers. All rights reserved.";
-constexpr const char* kStoreAddress = "https://korvane.example/store";
-constexpr const char* kHomeAddress = "https://korvane.example/";
 
 // The planes a run works on: a layer's planes from filter case 3 on, else the image's.
 int32_t PlaneCount(const FilterRecord& record)
@@ -51,14 +50,19 @@ CSarvelFilter::CSarvelFilter()
 {
     productName = kProductName;
     versionText = kVersionText;
-    legalNotice = kLegalNotice;
-    storeAddress = kStoreAddress;
-    homeAddress = kHomeAddress;
+    legalNotice = kMakerLegalNotice;
+    storeAddress = kMakerStoreAddress;
+    homeAddress = kMakerHomeAddress;
 }
 
 CSarvelFilter::~CSarvelFilter() = default;
 
-OSErr CSarvelFilter::DoAbout() { return noErr; }
+OSErr CSarvelFilter::DoAbout()
+{
+    // A box that cannot be shown is not the host's concern: the step still succeeds.
+    ShowAboutBox();
+    return noErr;
+}
 
 OSErr CSarvelFilter::DoParameters()
 {

@@ -6,30 +6,6 @@
 #include "framework/PrefsFile.h"
 #include "framework/ShellServices.h"
 
-namespace {
-
-// A number after any blanks; the field keeps its value when none can be read.
-template <typename Number>
-bool ReadNumber(std::istream& in, Number& field)
-{
-    Number value{};
-    if (!(in >> value))
-        return false;
-    field = value;
-    return true;
-}
-
-bool ReadCharacter(std::istream& in, char& field)
-{
-    char value = 0;
-    if (!(in >> value))
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
-
 std::string SarvelPrefsPath()
 {
     return PrefsFilePath(AppDataFolder(), FolderSeparator(), kSarvelPrefsName);
@@ -39,9 +15,9 @@ void ReadSarvelPrefs(std::istream& in, _SSarvelParams& p)
 {
     if (std::istream::traits_type::eq_int_type(in.peek(), std::istream::traits_type::eof()))
         return;
-    // The stream stays failed after the first value it cannot read; the rest is skipped.
-    if (ReadNumber(in, p.signature) && ReadNumber(in, p.version) && ReadNumber(in, p.maxDepth))
-        ReadCharacter(in, p.paintRemainder);
+    if (ReadPrefsNumber(in, p.signature) && ReadPrefsNumber(in, p.version) &&
+        ReadPrefsNumber(in, p.maxDepth))
+        ReadPrefsCharacter(in, p.paintRemainder);
     in.get();
     if (p.version != kSarvelParamsVersion || p.signature != kSarvelSignature)
         p = _SSarvelParams{};

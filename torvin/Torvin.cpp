@@ -8,22 +8,21 @@
 #include "TorvinDialog.h"
 #include "TorvinPrefs.h"
 #include "colour/Palette.h"
+#include "framework/AboutBox.h"
+#include "framework/AboutBoxResources.h"
 
 namespace {
 constexpr const char* kProductName = "Torvin";
 constexpr const char* kVersionText = "v2.2 August 2020";
-constexpr const char* kLegalNotice = "Copyright (c) the Korvane developers. All rights reserved.";
-constexpr const char* kStoreAddress = "https://korvane.example/store";
-constexpr const char* kHomeAddress = "https://korvane.example/";
 } // namespace
 
 CTorvin::CTorvin()
 {
     productName = kProductName;
     versionText = kVersionText;
-    legalNotice = kLegalNotice;
-    storeAddress = kStoreAddress;
-    homeAddress = kHomeAddress;
+    legalNotice = kMakerLegalNotice;
+    storeAddress = kMakerStoreAddress;
+    homeAddress = kMakerHomeAddress;
     // The plain test-and-paint function reaches the run's filter through this pointer.
     gPaintingEngine = &engine;
 }
@@ -34,7 +33,12 @@ CTorvin::~CTorvin()
         gPaintingEngine = nullptr;
 }
 
-OSErr CTorvin::DoAbout() { return noErr; }
+OSErr CTorvin::DoAbout()
+{
+    // A box that cannot be shown is not the host's concern: the step still succeeds.
+    ShowAboutBox();
+    return noErr;
+}
 
 OSErr CTorvin::DoParameters()
 {

@@ -9,42 +9,30 @@
 
 namespace {
 
-// A number after any blanks; the field keeps its value when none can be read.
-template <typename Number>
-bool ReadNumber(std::istream& in, Number& field)
-{
-    Number value{};
-    if (!(in >> value))
-        return false;
-    field = value;
-    return true;
-}
-
 // A flag character: the next byte after any blanks, taken as the flag's value.
 bool ReadFlag(std::istream& in, uint8_t& field)
 {
-    char value = 0;
-    if (!(in >> value))
-        return false;
+    char value = char(field);
+    const bool isRead = ReadPrefsCharacter(in, value);
     field = uint8_t(value);
-    return true;
+    return isRead;
 }
 
 bool ReadColour(std::istream& in, RGBColor& colour)
 {
-    return ReadNumber(in, colour.red) && ReadNumber(in, colour.green) && ReadNumber(in, colour.blue);
+    return ReadPrefsNumber(in, colour.red) && ReadPrefsNumber(in, colour.green) &&
+           ReadPrefsNumber(in, colour.blue);
 }
 
-// Line 1, in the order of the record. False at the first value that cannot be read: the
-// stream stays failed then, so every later read fails too.
+// Line 1, in the order of the record, up to the first value that cannot be read.
 bool ReadFirstLine(std::istream& in, _STorvinParams& p)
 {
-    return ReadNumber(in, p.signature) && ReadNumber(in, p.version) &&
-           ReadColour(in, p.fillColor) && ReadNumber(in, p.tolerance) &&
+    return ReadPrefsNumber(in, p.signature) && ReadPrefsNumber(in, p.version) &&
+           ReadColour(in, p.fillColor) && ReadPrefsNumber(in, p.tolerance) &&
            ReadFlag(in, p.reservedFlag) && ReadFlag(in, p.randomColors) &&
            ReadFlag(in, p.measureArea) && ReadFlag(in, p.flagAreas) &&
-           ReadColour(in, p.flagColor) && ReadNumber(in, p.flagSize) &&
-           ReadFlag(in, p.joinAreas) && ReadNumber(in, p.joinSize);
+           ReadColour(in, p.flagColor) && ReadPrefsNumber(in, p.flagSize) &&
+           ReadFlag(in, p.joinAreas) && ReadPrefsNumber(in, p.joinSize);
 }
 
 } // namespace

@@ -3,44 +3,21 @@
 // write and read back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <ostream>
-#include <sstream>
 #include <string>
 
-#include "MemoryBuffer.h"
-#include "framework/PrefsFile.h"
+#include "PrefsText.h"
 #include "sarvel/SarvelPrefs.h"
-
-namespace {
-
-CSarvelParams ReadText(const uint8_t* data, size_t size)
-{
-    MemoryBuffer raw(data, size);
-    TextReadBuf text(raw);
-    std::istream in(&text);
-    CSarvelParams params;
-    ReadSarvelPrefs(in, params);
-    return params;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const CSarvelParams first = ReadText(data, size);
+    CSarvelParams first;
+    ReadAsText(data, size, first, ReadSarvelPrefs);
     if (first.signature != kSarvelSignature || first.version != kSarvelParamsVersion)
         __builtin_trap();
 
-    std::stringbuf file;
-    {
-        TextWriteBuf text(file);
-        std::ostream out(&text);
-        WriteSarvelPrefs(out, first);
-        out.flush();
-    }
-    const std::string bytes = file.str();
-    const CSarvelParams second = ReadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes = WriteAsText(first, WriteSarvelPrefs);
+    CSarvelParams second;
+    ReadAsText(bytes.data(), bytes.size(), second, ReadSarvelPrefs);
     if (!(first == second))
         __builtin_trap();
     return 0;

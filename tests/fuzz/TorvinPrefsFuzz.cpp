@@ -4,26 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <istream>
-#include <ostream>
-#include <sstream>
 #include <string>
 
-#include "MemoryBuffer.h"
-#include "framework/PrefsFile.h"
+#include "PrefsText.h"
 #include "torvin/TorvinPrefs.h"
 
 namespace {
-
-CTorvinParams ReadText(const uint8_t* data, size_t size)
-{
-    MemoryBuffer raw(data, size);
-    TextReadBuf text(raw);
-    std::istream in(&text);
-    CTorvinParams params;
-    ReadTorvinPrefs(in, params);
-    return params;
-}
 
 bool SameRecord(const _STorvinParams& a, const _STorvinParams& b)
 {
@@ -43,19 +29,14 @@ bool SameRecord(const _STorvinParams& a, const _STorvinParams& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const CTorvinParams first = ReadText(data, size);
+    CTorvinParams first;
+    ReadAsText(data, size, first, ReadTorvinPrefs);
     if (!first.IsValid() || std::memchr(first.paletteFile, 0, sizeof(first.paletteFile)) == nullptr)
         __builtin_trap();
 
-    std::stringbuf file;
-    {
-        TextWriteBuf text(file);
-        std::ostream out(&text);
-        WriteTorvinPrefs(out, first);
-        out.flush();
-    }
-    const std::string bytes = file.str();
-    const CTorvinParams second = ReadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes = WriteAsText(first, WriteTorvinPrefs);
+    CTorvinParams second;
+    ReadAsText(bytes.data(), bytes.size(), second, ReadTorvinPrefs);
     if (!SameRecord(first, second))
         __builtin_trap();
     return 0;

@@ -1,20 +1,14 @@
-// Torvin's preferences file: its bytes on disk, every rule for damaged files, its path, and
-// when the parameters step loads and saves it.
+// Torvin's preferences file: its bytes on disk, every rule for damaged files and its path.
+// When the parameters step loads and saves it: TorvinParamsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "host/DescriptorSuite.h"
-#include "host/HandleSuite.h"
 #include "tests/ConfigFolder.h"
-#include "torvin/Torvin.h"
 #include "torvin/TorvinPrefs.h"
-#include "torvin/TorvinTerminology.h"
 
 namespace {
-
-using pihost::DescriptorItem;
 
 // Bytes with NULs and raw flag bytes, written as a literal.
 template <size_t N>
@@ -140,82 +134,6 @@ TEST(TorvinPrefs, AMissingFileChangesNothing)
     EXPECT_EQ(p.tolerance, 55);
     EXPECT_STREQ(p.paletteFile, "kept");
     EXPECT_FALSE(FileExists(PrefsPath(config)));
-}
-
-// The parameters step loads the file before the descriptor is read over it, and saves it
-// only when the dialog was confirmed; a played-back run leaves it alone.
-class TorvinParametersStep : public ::testing::Test {
-protected:
-    TorvinParametersStep()
-    {
-        pihost::HandleSuite::current = &handles;
-        readProcs = *descriptors.ReadProcs();
-        writeProcs = *descriptors.WriteProcs();
-        block.readDescriptorProcs = &readProcs;
-        block.writeDescriptorProcs = &writeProcs;
-        record.handleProcs = handles.Procs();
-        record.descriptorParameters = &block;
-        torvin.filterRecord = &record;
-    }
-    ~TorvinParametersStep() override
-    {
-        handles.Dispose(record.parameters);
-        pihost::HandleSuite::current = nullptr;
-    }
-
-    CTorvinParams Stored()
-    {
-        CTorvinParams stored;
-        EXPECT_TRUE(torvin.LoadParamsFromHandle(stored));
-        return stored;
-    }
-
-    ScopedConfigFolder config;
-    pihost::HandleSuite handles;
-    pihost::DescriptorSuite descriptors{handles};
-    ReadDescriptorProcs readProcs{};
-    WriteDescriptorProcs writeProcs{};
-    PIDescriptorParameters block{};
-    FilterRecord record{};
-    CTorvin torvin;
-};
-
-TEST_F(TorvinParametersStep, TheDialogOpensOnTheFileAndOkSavesIt)
-{
-    CTorvinParams remembered;
-    remembered.tolerance = 42;
-    remembered.flagSize = 99;
-    SavePrefs(remembered);
-
-    block.descriptor = descriptors.NewHandle({{DescriptorItem::Integer(torvin::keyTolerance, 7)}});
-    block.playInfo = plugInDialogDisplay;
-    EXPECT_EQ(torvin.DoParameters(), noErr);
-    EXPECT_EQ(Stored().tolerance, 7);
-    EXPECT_EQ(Stored().flagSize, 99u);
-    CTorvinParams saved;
-    LoadPrefs(saved);
-    EXPECT_EQ(saved.tolerance, 7);
-    EXPECT_EQ(saved.flagSize, 99u);
-}
-
-TEST_F(TorvinParametersStep, APlayedBackRunWritesNoFile)
-{
-    for (bool hasFile : {false, true}) {
-        SCOPED_TRACE(hasFile ? "file present" : "no file");
-        if (hasFile) {
-            CTorvinParams remembered;
-            remembered.flagSize = 99;
-            SavePrefs(remembered);
-        }
-        const std::string before = FileBytes(PrefsPath(config));
-        block.descriptor = descriptors.NewHandle({{DescriptorItem::Integer(torvin::keyTolerance, 7)}});
-        block.playInfo = plugInDialogSilent;
-        EXPECT_EQ(torvin.DoParameters(), noErr);
-        EXPECT_EQ(Stored().tolerance, 7);
-        EXPECT_EQ(Stored().flagSize, hasFile ? 99u : 20u);
-        EXPECT_EQ(FileExists(PrefsPath(config)), hasFile);
-        EXPECT_EQ(FileBytes(PrefsPath(config)), before);
-    }
 }
 
 } // namespace
