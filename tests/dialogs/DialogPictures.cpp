@@ -21,11 +21,9 @@ struct Picture {
     std::function<void(PluginMainProc)> openDialog;
 };
 
-void AboutStep(PluginMainProc entry) { pihost::RunAbout(entry); }
-
 const Picture kPictures[] = {
-    {"torvin-about", "Torvin.8bf", AboutStep},
-    {"sarvel-about", "Sarvel.8bf", AboutStep},
+    {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
+    {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
 };
 
 void Take(const Picture& picture, const std::string& folder)

@@ -1,6 +1,7 @@
 #include "HostSteps.h"
 
 #include "DialogDriver.h"
+#include "host/HostWindow.h"
 
 namespace dialogs {
 
@@ -17,6 +18,12 @@ FARPROC LoadedFilter::Export(const char* name) const
     if (found == nullptr)
         throw DriverError(std::string("the module exports no ") + name);
     return found;
+}
+
+int16_t RunAboutStep(PluginMainProc entry)
+{
+    const pihost::HostWindow window;
+    return pihost::RunAbout(entry, window.Handle());
 }
 
 DialogRun::DialogRun()
@@ -39,6 +46,8 @@ void DialogRun::Run(PluginMainProc entry)
         rgb = pickedColours[call];
         return true;
     };
+    const pihost::HostWindow window;
+    options.parentWindow = window.Handle();
     result = pihost::RunFilter(entry, document, options);
 }
 

@@ -1,6 +1,8 @@
-// The host steps a dialog test plays, through the stand-in host's library: a module loaded
-// as pihost loads it, and a filter run that asks for the dialog, with what the host keeps
-// afterwards (parameter block, recorded descriptor) left for the test to look at.
+// The host steps a dialog test plays, through the stand-in host's library and as pihost
+// plays them: a module loaded as pihost loads it, the about step, and a filter run that asks
+// for the dialog, with what the host keeps afterwards (parameter block, recorded descriptor)
+// left for the test to look at. Each step makes the host's window on the calling thread,
+// the step's thread, which owns the dialogs as a host's main window does.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +28,9 @@ public:
 private:
     pihost::PluginModule module_;
 };
+
+// The about step over the host's window; answers the step's result.
+int16_t RunAboutStep(PluginMainProc entry);
 
 // A filter run as a user starts it from the host's menu: the parameters step with the
 // dialog wanted, then, when the dialog is confirmed, the filtering steps on a small white

@@ -24,12 +24,15 @@ struct ScreenCopy {
 
 void SaveScreenshot(HWND window, const std::string& path)
 {
-    // Active, so the caption shows in the colours a user sees; the frame is painted by the
-    // window's own thread and reaches the display a moment later.
-    SetForegroundWindow(window);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // The dialog is the active window, but without a window manager Wine never gets the
+    // display's input focus for it and paints its caption as inactive; have it paint the
+    // frame a user sees. The frame reaches the display a moment after the window's thread
+    // has painted it.
     DWORD_PTR ignored;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, UINT(kWaitLimit.count()), &ignored);
+    const UINT limitMs = UINT(kWaitLimit.count());
+    SendMessageTimeoutW(window, WM_NCACTIVATE, TRUE, 0, SMTO_NORMAL, limitMs, &ignored);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &ignored);
     Sleep(500);
 
     RECT frame{};

@@ -8,7 +8,7 @@
 namespace dialogs {
 
 // Saves what the display shows inside the window's frame, caption included, as a PNG.
-// The window is brought to the front and given time to paint first.
+// The window is painted as the active one and given time to reach the display first.
 void SaveScreenshot(HWND window, const std::string& path);
 
 } // namespace dialogs

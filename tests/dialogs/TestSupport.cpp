@@ -12,20 +12,20 @@
 namespace dialogs {
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), wide.data(), length);
-    return wide;
-}
-
 // A Windows command line word: quoted, so that a path with blanks stays one argument.
 std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
 constexpr const wchar_t* kBrowserKey = L"Software\\Wine\\WineBrowser";
 
 } // namespace
+
+std::wstring WideFromUtf8(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), wide.data(), length);
+    return wide;
+}
 
 std::string DistModule(const std::string& fileName) { return KORVANE_WINDOWS_DIST "/" + fileName; }
 
@@ -34,14 +34,14 @@ std::string TestModule(const std::string& fileName) { return KORVANE_TEST_MODULE
 std::string WorkFolder(const std::string& name)
 {
     const std::string folder = KORVANE_DIALOG_WORK "/" + name;
-    CreateDirectoryW(Wide(KORVANE_DIALOG_WORK).c_str(), nullptr);
-    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    CreateDirectoryW(WideFromUtf8(KORVANE_DIALOG_WORK).c_str(), nullptr);
+    CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr);
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(Wide(folder + "/*").c_str(), &entry);
+    HANDLE search = FindFirstFileW(WideFromUtf8(folder + "/*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((Wide(folder + "/") + entry.cFileName).c_str());
+                DeleteFileW((WideFromUtf8(folder + "/") + entry.cFileName).c_str());
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
@@ -70,10 +70,10 @@ void RemovePreferences()
 
 AddressRecorder::AddressRecorder(const std::string& logPath) : logPath_(logPath)
 {
-    DeleteFileW(Wide(logPath_).c_str());
+    DeleteFileW(WideFromUtf8(logPath_).c_str());
     // Wine starts the browser as a Unix program, with the address as its last argument.
     const std::wstring command =
-        Wide(Quoted("/bin/sh") + " " + Quoted(KORVANE_DIALOG_SOURCE "/record-address.sh") + " " + Quoted(logPath_));
+        WideFromUtf8(Quoted("/bin/sh") + " " + Quoted(KORVANE_DIALOG_SOURCE "/record-address.sh") + " " + Quoted(logPath_));
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)

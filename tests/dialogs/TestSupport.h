@@ -8,6 +8,9 @@
 
 namespace dialogs {
 
+// UTF-8 text as the wide text a dialog shows.
+std::wstring WideFromUtf8(const std::string& text);
+
 // The build folders are compiled in as Unix paths; Wine maps them to drive Z:, where the
 // test program runs, so Windows file calls take them as they stand.
 std::string DistModule(const std::string& fileName); // a deliverable of the Windows build
