@@ -68,6 +68,21 @@ void RemovePreferences()
     DeleteFileW(SarvelPrefsPath().c_str());
 }
 
+std::string FileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
 AddressRecorder::AddressRecorder(const std::string& logPath) : logPath_(logPath)
 {
     DeleteFileW(WideFromUtf8(logPath_).c_str());

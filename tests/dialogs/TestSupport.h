@@ -26,6 +26,8 @@ std::wstring TorvinPrefsPath(); // the folder's text and the name, with no separ
 std::wstring SarvelPrefsPath();
 // Removes both preferences files, so that a test starts from the defaults.
 void RemovePreferences();
+// The bytes of a file; empty when there is none.
+std::string FileBytes(const std::wstring& path);
 
 // Wine hands a web address to the programs named in HKCU\Software\Wine\WineBrowser
 // "Browsers". While the recorder lives, that is a script that appends each address as a
