@@ -66,7 +66,7 @@ public:
     bool IsOpen() const { return token_ != nullptr; }
     // The next key the host hands out; false when none is left.
     bool NextKey(DescriptorKeyID& key);
-    // Each get answers the host's result; a value the host does not deliver stays as it was.
+    // Each get answers the host's result.
     OSErr GetInteger(int32_t& value);
     OSErr GetBoolean(Boolean& value);
     OSErr GetText(Handle& text);

@@ -13,6 +13,7 @@ std::string SarvelPrefsPath()
 
 void ReadSarvelPrefs(std::istream& in, _SSarvelParams& p)
 {
+    // An empty file changes nothing, not even through the validity test.
     if (std::istream::traits_type::eq_int_type(in.peek(), std::istream::traits_type::eof()))
         return;
     if (ReadPrefsNumber(in, p.signature) && ReadPrefsNumber(in, p.version) &&
