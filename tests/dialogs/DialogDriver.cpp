@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <atomic>
 
 namespace dialogs {
 namespace {
@@ -51,6 +52,24 @@ private:
     DWORD self_;
     DWORD dialogThread_;
     std::vector<int> keys_;
+};
+
+// The marker WaitUntilIdle posts to the dialog's thread, and whether that thread took it.
+constexpr UINT kIdleMarker = WM_APP + 0x4B56;
+std::atomic<bool> gMarkerTaken{false};
+
+LRESULT CALLBACK WatchForMarker(int code, WPARAM removal, LPARAM message)
+{
+    const MSG* taken = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && taken->hwnd == nullptr && taken->message == kIdleMarker)
+        gMarkerTaken = true;
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+// Removes the message hook on every path.
+struct MessageHook {
+    HHOOK hook;
+    ~MessageHook() { UnhookWindowsHookEx(hook); }
 };
 
 } // namespace
@@ -138,7 +157,9 @@ void Dialog::MoveTrackbar(int id, int position, int scrollCode) const
 {
     HWND trackbar = Item(id);
     Send(trackbar, TBM_SETPOS, TRUE, position);
-    Send(window_, WM_HSCROLL, MAKEWPARAM(scrollCode, position), reinterpret_cast<LPARAM>(trackbar));
+    // Only the thumb's codes carry the position; the others leave it to the control.
+    const bool isThumb = scrollCode == TB_THUMBTRACK || scrollCode == TB_THUMBPOSITION;
+    Send(window_, WM_HSCROLL, MAKEWPARAM(scrollCode, isThumb ? position : 0), reinterpret_cast<LPARAM>(trackbar));
 }
 
 void Dialog::Click(int id, Modifier held) const
@@ -169,16 +190,24 @@ void Dialog::PostClick(int id) const
         throw DriverError("cannot post a click to " + IdText(id));
 }
 
-void Dialog::PressKey(UINT virtualKey) const
+void Dialog::PressKey(UINT virtualKey, int id) const
 {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    const DWORD dialogThread = GetWindowThreadProcessId(window_, nullptr);
-    // The focused control takes the key; when the focus is not (or no longer) in this
-    // dialog, the dialog itself does, so the key cannot land in another window.
     HWND target = window_;
-    if (GetGUIThreadInfo(dialogThread, &info) && info.hwndFocus != nullptr && IsChild(window_, info.hwndFocus))
-        target = info.hwndFocus;
+    if (id != 0) {
+        // The dialog manager moves the focus before the key arrives: both go through the
+        // dialog thread's queue in order.
+        target = Item(id);
+        if (!PostMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE))
+            throw DriverError("cannot move the focus to " + IdText(id));
+    } else {
+        // The focused control takes the key; when the focus is not (or no longer) in this
+        // dialog, the dialog itself does, so the key cannot land in another window.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const DWORD dialogThread = GetWindowThreadProcessId(window_, nullptr);
+        if (GetGUIThreadInfo(dialogThread, &info) && info.hwndFocus != nullptr && IsChild(window_, info.hwndFocus))
+            target = info.hwndFocus;
+    }
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     const LPARAM down = LPARAM(1 | (scanCode << 16));
     const LPARAM up = down | LPARAM(0xC0000000u);
@@ -198,7 +227,19 @@ void Dialog::WaitUntilClosed() const
     WaitUntil([this] { return !IsWindow(window_); }, "the dialog to close");
 }
 
-void Dialog::WaitUntilIdle() const { Send(window_, WM_NULL, 0, 0); }
+// A thread takes its posted messages in order, each handled before the next is taken, so
+// once it takes a marker posted after the clicks and keys, they have all been handled. A
+// message hook on the dialog's thread sees the marker taken. (A sent message would not do:
+// sent messages are handled before any posted one.)
+void Dialog::WaitUntilIdle() const
+{
+    const DWORD dialogThread = GetWindowThreadProcessId(window_, nullptr);
+    gMarkerTaken = false;
+    const MessageHook watch{SetWindowsHookExW(WH_GETMESSAGE, WatchForMarker, nullptr, dialogThread)};
+    if (watch.hook == nullptr || !PostThreadMessageW(dialogThread, kIdleMarker, 0, 0))
+        throw DriverError("cannot watch the dialog's thread for its messages");
+    WaitUntil([] { return bool(gMarkerTaken); }, "the dialog's thread to handle what was posted to it");
+}
 
 LRESULT Dialog::Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const
 {

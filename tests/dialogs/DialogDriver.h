@@ -79,17 +79,19 @@ public:
     // Clicks without waiting, for a button that opens a nested modal dialog; wait for that
     // one with StepThread::WaitForNestedDialog.
     void PostClick(int id) const;
-    // Presses and releases a key in the focused control, through the dialog's message loop
-    // (Escape and Return reach the dialog manager this way).
-    void PressKey(UINT virtualKey) const;
+    // Presses and releases a key in control `id`, which takes the focus first, or else in
+    // the focused control, through the dialog's message loop (Escape and Return reach the
+    // dialog manager this way, Page Down and End a trackbar).
+    void PressKey(UINT virtualKey, int id = 0) const;
     // Sends WM_COMMAND with a control id and notification code, as the control would.
     void Command(int id, WORD notification) const;
 
     // Returns when the window is destroyed; a dialog is destroyed after its procedure ended
     // it, just before the call that showed it returns.
     void WaitUntilClosed() const;
-    // Returns when the dialog's thread takes messages again, so that whatever its last
-    // command started (a nested dialog that has closed, say) has finished.
+    // Returns when the dialog's thread has handled every click and key posted to it so far
+    // and takes messages again, so that whatever they started (a nested dialog that has
+    // closed, say) has finished.
     void WaitUntilIdle() const;
 
     // SendMessageTimeout to the dialog or one of its controls; throws when it times out.

@@ -169,6 +169,11 @@ TEST(DialogDriver, MovingTheTrackbarTellsTheDialog)
     EXPECT_EQ(probe.TrackbarPosition(kTrackbar), 123);
     EXPECT_EQ(log.scrollCode, TB_THUMBPOSITION);
     EXPECT_EQ(log.scrollPosition, 123);
+
+    probe.PressKey(VK_END, kTrackbar);
+    probe.WaitUntilIdle();
+    EXPECT_EQ(probe.TrackbarPosition(kTrackbar), 300);
+    EXPECT_EQ(log.scrollCode, TB_ENDTRACK) << "releasing the key ends the move";
     probe.Click(IDOK);
     step.Join();
 }
