@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 namespace dialogs {
 namespace {
@@ -24,8 +25,8 @@ std::string IdText(int id) { return "control " + std::to_string(id); }
 // GetKeyState reads in the dialog's thread.
 class HeldKeys {
 public:
-    HeldKeys(DWORD dialogThread, std::initializer_list<int> keys)
-        : self_(GetCurrentThreadId()), dialogThread_(dialogThread), keys_(keys)
+    HeldKeys(DWORD dialogThread, std::vector<int> keys)
+        : self_(GetCurrentThreadId()), dialogThread_(dialogThread), keys_(std::move(keys))
     {
         if (!AttachThreadInput(self_, dialogThread_, TRUE))
             throw DriverError("cannot share the dialog thread's input state");
@@ -171,14 +172,10 @@ void Dialog::Click(int id, Modifier held) const
         Send(button, BM_CLICK, 0, 0);
         return;
     }
-    const DWORD dialogThread = GetWindowThreadProcessId(window_, nullptr);
-    if (held == Modifier::Ctrl) {
-        HeldKeys keys(dialogThread, {VK_CONTROL, VK_LCONTROL});
-        Send(button, BM_CLICK, 0, 0);
-    } else {
-        HeldKeys keys(dialogThread, {VK_MENU, VK_LMENU});
-        Send(button, BM_CLICK, 0, 0);
-    }
+    const HeldKeys keys(GetWindowThreadProcessId(window_, nullptr),
+                        held == Modifier::Ctrl ? std::vector<int>{VK_CONTROL, VK_LCONTROL}
+                                               : std::vector<int>{VK_MENU, VK_LMENU});
+    Send(button, BM_CLICK, 0, 0);
 }
 
 void Dialog::PostClick(int id) const
