@@ -163,11 +163,17 @@ void Dialog::MoveTrackbar(int id, int position, int scrollCode) const
     Send(window_, WM_HSCROLL, MAKEWPARAM(scrollCode, isThumb ? position : 0), reinterpret_cast<LPARAM>(trackbar));
 }
 
+HWND Dialog::EnabledItem(int id) const
+{
+    HWND item = Item(id);
+    if (!IsWindowEnabled(item))
+        throw DriverError(IdText(id) + " is disabled and cannot be clicked");
+    return item;
+}
+
 void Dialog::Click(int id, Modifier held) const
 {
-    HWND button = Item(id);
-    if (!IsWindowEnabled(button))
-        throw DriverError(IdText(id) + " is disabled and cannot be clicked");
+    HWND button = EnabledItem(id);
     if (held == Modifier::None) {
         Send(button, BM_CLICK, 0, 0);
         return;
@@ -180,10 +186,7 @@ void Dialog::Click(int id, Modifier held) const
 
 void Dialog::PostClick(int id) const
 {
-    HWND button = Item(id);
-    if (!IsWindowEnabled(button))
-        throw DriverError(IdText(id) + " is disabled and cannot be clicked");
-    if (!PostMessageW(button, BM_CLICK, 0, 0))
+    if (!PostMessageW(EnabledItem(id), BM_CLICK, 0, 0))
         throw DriverError("cannot post a click to " + IdText(id));
 }
 

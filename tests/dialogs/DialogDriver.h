@@ -98,6 +98,9 @@ public:
     LRESULT Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const;
 
 private:
+    // The control with this id; throws when it is disabled, as a user cannot click it.
+    HWND EnabledItem(int id) const;
+
     HWND window_;
 };
 
