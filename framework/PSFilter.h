@@ -7,8 +7,6 @@
 #include "PixelView.h"
 #include "hostapi/PluginInterface.h"
 
-struct SwatchEntry;
-
 class CPSFilter {
 public:
     CPSFilter() = default;
@@ -54,7 +52,9 @@ public:
     bool GetForegroundColor(uint8_t colour[4], bool wantsRGB);
     bool GetBackgroundColor(uint8_t colour[4], bool wantsRGB);
     bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]);
-    bool ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4]);
+    // Converts four components of colour space `sourceSpace` into a pixel colour of the
+    // image, as ConvertRGBColor does for an RGBColor. The palette's swatches go through it.
+    bool ConvertColor(int16_t sourceSpace, const int16_t components[4], uint8_t colour[4]);
 
     const HandleProcs* HandleServices() const;
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "host/ColourPicker.h"
 #include "host/Document.h"
 #include "host/FilterRun.h"
+#include "host/HostWindow.h"
 #include "host/ModuleResources.h"
 #include "host/PluginModule.h"
 #include "host/SettingsText.h"
@@ -236,6 +238,13 @@ int Run(const std::vector<std::string>& args)
     options.playInfo = options.wantsParameters ? plugInDialogDisplay : plugInDialogDontDisplay;
     const PluginMainProc entry = loaded.module.Entry();
 
+    // Only a run that may show the filter's dialog needs the host's window.
+    std::unique_ptr<pihost::HostWindow> window;
+    if (options.wantsParameters) {
+        window = std::make_unique<pihost::HostWindow>();
+        options.parentWindow = window->Handle();
+    }
+
     ProgressBar bar;
     options.progress = [&bar](int32_t done, int32_t total) { bar.Show(done, total); };
     options.abort = [] { return gInterrupted != 0; };
@@ -293,7 +302,9 @@ int About(const std::vector<std::string>& args)
     std::string error;
     if (!module.Load(args[0], "PluginMain", error))
         return Fail(kFileError, "cannot load " + args[0] + ": " + error);
-    const int16_t result = pihost::RunAbout(module.Entry());
+    // The About box is modal over the host's window and returns when it is closed.
+    const pihost::HostWindow window;
+    const int16_t result = pihost::RunAbout(module.Entry(), window.Handle());
     std::cout << "result: " << result << std::endl;
     return result == 0 ? kSuccess : kPluginError;
 }
