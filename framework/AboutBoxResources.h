@@ -10,7 +10,7 @@
 #define KORVANE_ABOUT_NOTICE_ID 1004
 
 // The web button's label: the maker's web site, short enough for the 62-unit button.
-#define KORVANE_MAKER_WEB_LABEL "korvane-studio.com"
+#define KORVANE_MAKER_WEB_LABEL "korvane.studio"
 
 #ifndef RC_INVOKED
 
@@ -22,8 +22,8 @@ constexpr int kAboutProductId = KORVANE_ABOUT_PRODUCT_ID;
 constexpr int kAboutVersionId = KORVANE_ABOUT_VERSION_ID;
 constexpr int kAboutNoticeId = KORVANE_ABOUT_NOTICE_ID;
 
-constexpr const char* kMakerHomeAddress = "https://www.korvane-studio.com/";
-constexpr const char* kMakerStoreAddress = "https://www.korvane-studio.com/store/";
+constexpr const char* kMakerHomeAddress = "https://korvane.studio/";
+constexpr const char* kMakerStoreAddress = "https://korvane.studio/store/";
 // UTF-8, as every product text.
 constexpr const char* kMakerLegalNotice =
     "Copyright \xC2\xA9 2019-2020 Korvane Studio. All rights reserved.";

@@ -93,10 +93,11 @@ extern "C" KORVANE_EXPORT INT_PTR CALLBACK GenericProc(HWND dialog, UINT message
             gOpenDialog = nullptr;
             return FALSE;
         default:
+            // Not handled: the dialog manager's own handling follows. Passing the message to
+            // the default window procedure instead would let the close box destroy the
+            // dialog without ending it, and the host's window would stay disabled.
             if (gOpenDialog != nullptr)
                 gOpenDialog->OnMessage(message, wParam, lParam);
-            else
-                DefWindowProcW(dialog, message, wParam, lParam);
             return FALSE;
         }
     } catch (...) {

@@ -48,5 +48,27 @@ TEST(GenericProc, OnlyAClickOnOkOrCancelEndsTheDialog)
     }
 }
 
+// The close box must end the dialog through Cancel: a dialog destroyed without ending
+// would leave the host's window disabled.
+TEST(GenericProc, TheCloseBoxEndsTheDialogAsCancelAndFreesTheHostWindow)
+{
+    const LoadedFilter torvin(DistModule("Torvin.8bf"));
+    const auto genericProc = reinterpret_cast<DLGPROC>(reinterpret_cast<void*>(torvin.Export("GenericProc")));
+    INT_PTR result = 0;
+    bool isHostEnabled = false;
+    StepThread step([&] {
+        const pihost::HostWindow host;
+        const HWND owner = reinterpret_cast<HWND>(host.Handle());
+        result = DialogBoxParamW(torvin.Handle(), MAKEINTRESOURCEW(kAboutDialogId), owner,
+                                 genericProc, 0);
+        isHostEnabled = IsWindowEnabled(owner) != FALSE;
+    });
+    const Dialog dialog = step.WaitForDialog();
+    PostMessageW(dialog.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    step.Join();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(isHostEnabled);
+}
+
 } // namespace
 } // namespace dialogs
