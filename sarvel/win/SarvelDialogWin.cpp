@@ -112,9 +112,7 @@ INT_PTR CALLBACK SarvelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 bool ShowSarvelDialog()
 {
     const CPSFilter* filter = CurrentFilter();
-    HWND parent = nullptr;
-    if (filter != nullptr && filter->filterRecord != nullptr && filter->filterRecord->platformData != nullptr)
-        parent = reinterpret_cast<HWND>(filter->filterRecord->platformData->hwnd);
+    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
     // The slider's window class comes with the common controls, which a host need not have
     // loaded; without it the dialog could not be made.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};

@@ -3,6 +3,7 @@
 // opens on it, and Cancel ends the run with -128, exit status 3 and no output image.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,57 +40,57 @@ TEST(PihostDialog, SarvelRunsWithWhatItsDialogSetsAndCancelWritesNothing)
     const std::string folder = CurrentTestFolder();
     const std::string page = folder + "/page.png";
     WritePage(page);
-    const std::string pihost = DistModule("pihost.exe");
-    const std::string sarvel = DistModule("Sarvel.8bf");
-    const auto image = [&](const std::string& name) { return FileBytes(WideFromUtf8(folder + "/" + name)); };
+    const auto image = [&](const std::string& name) { return FileBytes(WideFromUtf8(folder + "/" + name + ".png")); };
+    // pihost.exe run Sarvel.8bf page.png NAME.png OPTIONS..., its output in NAME.txt.
+    const auto start = [&](const std::string& name, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments{"run", DistModule("Sarvel.8bf"), page, folder + "/" + name + ".png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return std::make_unique<ChildProgram>(DistModule("pihost.exe"), arguments, folder + "/" + name + ".txt");
+    };
+    const auto expectShows = [](const Dialog& dialog, const wchar_t* depth, bool isWhiteBoxChecked) {
+        EXPECT_EQ(dialog.Text(kSarvelDepthFieldId), depth);
+        EXPECT_EQ(dialog.IsChecked(kSarvelWhiteBoxId), isWhiteBoxChecked);
+    };
 
     {
         SCOPED_TRACE("the first dialog opens on the defaults and OK runs with what it shows");
-        ChildProgram program(pihost, {"run", sarvel, page, folder + "/dialog.png", "--dialog"},
-                             folder + "/dialog.txt");
-        const Dialog dialog = program.WaitForDialog();
-        EXPECT_EQ(dialog.Text(kSarvelDepthFieldId), L"256");
-        EXPECT_FALSE(dialog.IsChecked(kSarvelWhiteBoxId));
+        const auto program = start("dialog", {"--dialog"});
+        const Dialog dialog = program->WaitForDialog();
+        expectShows(dialog, L"256", false);
         dialog.SetText(kSarvelDepthFieldId, L"2");
         dialog.SetChecked(kSarvelWhiteBoxId, true);
         dialog.Click(IDOK);
-        EXPECT_EQ(program.Wait(), 0u) << program.Output() << program.Errors();
-        EXPECT_EQ(program.Output(), "Paint Remainder White=true\r\nMaximum Depth=2\r\nresult: 0\r\n")
-            << program.Errors();
-        EXPECT_FALSE(image("dialog.png").empty());
+        EXPECT_EQ(program->Wait(), 0u) << program->Errors();
+        EXPECT_EQ(program->Output(), "Paint Remainder White=true\r\nMaximum Depth=2\r\nresult: 0\r\n")
+            << program->Errors();
+        EXPECT_FALSE(image("dialog").empty());
     }
     // The image is the one those settings give when played back, not the defaults' one.
     const auto playBack = [&](const char* name, const char* depth, const char* white) {
-        ChildProgram program(pihost, {"run", sarvel, page, folder + "/" + name + ".png", "--set", depth, "--set", white},
-                             folder + "/" + name + ".txt");
-        EXPECT_EQ(program.Wait(), 0u) << program.Output() << program.Errors();
-        return image(std::string(name) + ".png");
+        const auto program = start(name, {"--set", depth, "--set", white});
+        EXPECT_EQ(program->Wait(), 0u) << program->Errors();
+        return image(name);
     };
-    EXPECT_TRUE(image("dialog.png") == playBack("set", "Maximum Depth=2", "Paint Remainder White=true"));
-    EXPECT_FALSE(image("dialog.png") == playBack("defaults", "Maximum Depth=256", "Paint Remainder White=false"));
+    EXPECT_TRUE(image("dialog") == playBack("set", "Maximum Depth=2", "Paint Remainder White=true"));
+    EXPECT_FALSE(image("dialog") == playBack("defaults", "Maximum Depth=256", "Paint Remainder White=false"));
 
     {
         SCOPED_TRACE("the next dialog opens on them; Cancel ends the run without an image");
-        ChildProgram program(pihost, {"run", sarvel, page, folder + "/cancel.png", "--dialog"},
-                             folder + "/cancel.txt");
-        const Dialog dialog = program.WaitForDialog();
-        EXPECT_EQ(dialog.Text(kSarvelDepthFieldId), L"2");
-        EXPECT_TRUE(dialog.IsChecked(kSarvelWhiteBoxId));
+        const auto program = start("cancel", {"--dialog"});
+        const Dialog dialog = program->WaitForDialog();
+        expectShows(dialog, L"2", true);
         dialog.Click(IDCANCEL);
-        EXPECT_EQ(program.Wait(), 3u) << program.Output() << program.Errors();
-        EXPECT_EQ(program.Output(), "result: -128\r\n") << program.Errors();
+        EXPECT_EQ(program->Wait(), 3u) << program->Errors();
+        EXPECT_EQ(program->Output(), "result: -128\r\n") << program->Errors();
         EXPECT_EQ(GetFileAttributesW(WideFromUtf8(folder + "/cancel.png").c_str()), INVALID_FILE_ATTRIBUTES);
     }
     {
         SCOPED_TRACE("played-back settings with the dialog shown open it on them");
-        ChildProgram program(pihost, {"run", sarvel, page, folder + "/replay.png", "--dialog", "--set",
-                                      "Maximum Depth=5"},
-                             folder + "/replay.txt");
-        const Dialog dialog = program.WaitForDialog();
-        EXPECT_EQ(dialog.Text(kSarvelDepthFieldId), L"5");
-        EXPECT_TRUE(dialog.IsChecked(kSarvelWhiteBoxId)); // from the saved settings
+        const auto program = start("replay", {"--dialog", "--set", "Maximum Depth=5"});
+        const Dialog dialog = program->WaitForDialog();
+        expectShows(dialog, L"5", true); // the box as saved
         dialog.Click(IDOK);
-        EXPECT_EQ(program.Wait(), 0u) << program.Output() << program.Errors();
+        EXPECT_EQ(program->Wait(), 0u) << program->Errors();
         EXPECT_EQ(FileBytes(SarvelPrefsPath()), "1400002156 1 5 W ");
     }
     RemovePreferences();
