@@ -39,12 +39,13 @@ constexpr const char* kUsage =
     "  pihost info MODULE                        list the module's properties and terminology\n"
     "  pihost about MODULE                       run the module's about step\n"
     "options of run:\n"
-    "  --set NAME=VALUE     play a setting back without the dialog; NAME is a name of the\n"
-    "                       module's terminology or its four-character key (repeatable)\n"
+    "  --set NAME=VALUE     play a setting back (with --dialog, the dialog opens on it); NAME\n"
+    "                       is a name of the module's terminology or its four-character key\n"
+    "                       (repeatable)\n"
     "  --settings FILE      play back the settings saved by --save-settings\n"
     "  --save-settings FILE save the settings the filter recorded\n"
     "  --mode rgb|cmyk      document mode (default rgb; cmyk takes a 4-channel PNG as planes)\n"
-    "  --dialog             ask for the filter's dialog (parameters step)\n"
+    "  --dialog             show the filter's dialog (parameters step); Cancel writes nothing\n"
     "  --layout interleaved|padded|planar\n"
     "                       how the host lays out the buffers it delivers (default interleaved)\n";
 

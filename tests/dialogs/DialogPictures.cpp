@@ -21,9 +21,17 @@ struct Picture {
     std::function<void(PluginMainProc)> openDialog;
 };
 
+// The parameters step of a run started from the host's menu, which shows the main dialog.
+void RunParametersStep(PluginMainProc entry)
+{
+    dialogs::DialogRun run;
+    run.Run(entry);
+}
+
 const Picture kPictures[] = {
     {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
     {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
+    {"sarvel-dialog", "Sarvel.8bf", RunParametersStep},
 };
 
 void Take(const Picture& picture, const std::string& folder)
