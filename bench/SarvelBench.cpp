@@ -1,18 +1,21 @@
-// Speed and memory of the spreading engine on page-sized flats, next to OpenCV's labelled
-// distance transform doing the same job (each black pixel takes its nearest colour), in
-// the same run. OpenCV's labels are approximate; ours are exact.
+// Speed and memory of Sarvel's spreading pass on A4 pages at 600 dpi, next to OpenCV's
+// labelled distance transform doing the same job in the same run: every black pixel takes
+// the colour of its nearest source, and black beyond the depth turns white or stays as
+// the remainder setting says. OpenCV's labels are approximate; ours are exact.
 //
-//   sarvel_bench [--width W] [--height H] [--black-width W] [--black-height H]
-//                [--repetitions N] [benchmark flags]
-//   sarvel_bench --write-flats FILE.png [--width W] [--height H]   (the page only)
+//   sarvel-bench [--width W] [--height H] [--repetitions N] [benchmark flags]
+//   sarvel-bench --check [--width W] [--height H]    (fast pass against the offset walk)
+//   sarvel-bench --write-flats FILE.png | --write-black FILE.png [--width W] [--height H]
 //
-// Prints Google Benchmark's table, then medians, ratios and the peak memory.
+// Pages: "flats", the generated comic page with every area flatted in a colour of its own
+// and pure black lines, and "black", the same flats seen through round holes in a black
+// sheet: about 97 % black, its deepest pixels some 500 pixels from a colour at A4 600 dpi.
+// Prints Google Benchmark's table, then medians, ratios and memory.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,23 +30,25 @@
 #include <opencv2/imgproc.hpp>
 
 #include "LineArtPage.h"
-#include "host/Document.h"
 #include "colour/PixelDistance.h"
+#include "host/Document.h"
+#include "sarvel/DistanceTransform.h"
 #include "sarvel/SarvelFilter.h"
 #include "sarvel/SarvelThreads.h"
 #include "sarvel/SpreadEngine.h"
 
 namespace {
 
-// A4 at 600 dpi for the flats; the slow mostly-black page at 300 dpi, where it already
-// takes tens of seconds.
-int32_t gWidth = 4960;
+int32_t gWidth = 4960; // A4 at 600 dpi
 int32_t gHeight = 7016;
-int32_t gBlackWidth = 2480;
-int32_t gBlackHeight = 3508;
 int gRepetitions = 5;
 
+constexpr int16_t kDepths[] = {10, 256, 65535 - 65536}; // 65535 as the int16 the host stores
+constexpr int16_t kDefaultDepth = 256;
+
 struct Page {
+    std::string name;
+    bool paintsWhite = false;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> rgb; // interleaved, 3 planes
@@ -52,6 +57,14 @@ struct Page {
     PixelView View()
     {
         return PixelView{rgb.data(), int64_t(width) * 3, 3, 1, width, height, 3};
+    }
+    double BlackShare() const
+    {
+        size_t black = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            black += rgb[i] <= kRgbBlackAtMost && rgb[i + 1] <= kRgbBlackAtMost &&
+                     rgb[i + 2] <= kRgbBlackAtMost;
+        return double(black) / (double(width) * height);
     }
 };
 
@@ -65,6 +78,7 @@ Page MakeFlats(int32_t width, int32_t height, uint32_t seed)
     options.seed = seed;
     const pihost::Document art = linepage::MakeLineArtPage(options);
     Page page;
+    page.name = "flats";
     page.width = width;
     page.height = height;
     page.rgb.resize(size_t(width) * height * 3);
@@ -109,20 +123,30 @@ Page MakeFlats(int32_t width, int32_t height, uint32_t seed)
     return page;
 }
 
-// The slow case: the top tenth coloured, the rest solid black.
-Page MakeMostlyBlack(int32_t width, int32_t height)
+// The flats under a black sheet with round holes on a jittered grid: hole radius and
+// pitch scale with the page (80 and 800 pixels at A4 600 dpi).
+Page MakeMostlyBlack(const Page& flats, uint32_t seed)
 {
-    Page page;
-    page.width = width;
-    page.height = height;
-    page.rgb.assign(size_t(width) * height * 3, 0);
-    for (int32_t y = 0; y < height / 10; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = page.At(x, y);
-            p[0] = uint8_t(x * 255 / width);
-            p[1] = 180;
-            p[2] = uint8_t(y * 255 / height);
-        }
+    Page page = flats;
+    page.name = "black";
+    page.paintsWhite = true;
+    const double scale = std::min(page.width / 4960.0, page.height / 7016.0);
+    const double pitch = 800 * scale, radius = 80 * scale;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> jitter(-0.3 * pitch, 0.3 * pitch);
+    std::vector<std::pair<double, double>> holes;
+    for (double cy = pitch / 2; cy < page.height; cy += pitch)
+        for (double cx = pitch / 2; cx < page.width; cx += pitch)
+            holes.emplace_back(cx + jitter(random), cy + jitter(random));
+    std::vector<uint8_t> isHole(size_t(page.width) * page.height, 0);
+    for (const auto& [cx, cy] : holes)
+        for (int32_t y = std::max(0, int32_t(cy - radius)); y <= std::min(page.height - 1, int32_t(cy + radius)); ++y)
+            for (int32_t x = std::max(0, int32_t(cx - radius)); x <= std::min(page.width - 1, int32_t(cx + radius)); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                    isHole[size_t(y) * page.width + x] = 1;
+    for (size_t i = 0; i < isHole.size(); ++i)
+        if (!isHole[i])
+            std::memset(&page.rgb[i * 3], 0, 3);
     return page;
 }
 
@@ -134,31 +158,27 @@ Page& Flats()
 
 Page& MostlyBlack()
 {
-    static Page page = MakeMostlyBlack(gBlackWidth, gBlackHeight);
+    static Page page = MakeMostlyBlack(Flats(), 7);
     return page;
 }
 
-size_t gLargestTableBytes = 0;
-
-// The search's own table plus the engine's walk copy of it (16 bytes an entry).
-size_t TableBytes(const CPixelDistance& search)
+SpreadSettings SettingsFor(const Page& page)
 {
-    return (search.EntryCount() + 1) * sizeof(OffsetEntry) + search.EntryCount() * 16;
+    SpreadSettings settings;
+    settings.paintsRemainderWhite = page.paintsWhite;
+    return settings;
 }
 
-void SpreadSingle(benchmark::State& state, Page& page, int16_t maxDepth, bool paintsWhite)
+void SpreadSingle(benchmark::State& state, Page& page, int16_t maxDepth)
 {
     Page output = page;
-    SpreadSettings settings;
-    settings.paintsRemainderWhite = paintsWhite;
     for (auto _ : state) {
         state.PauseTiming();
         output.rgb = page.rgb;
-        CPixelDistance search; // a fresh table per run, as in a fresh filter object
+        CPixelDistance search; // fresh, as in a fresh filter object
         search.maxRings = uint16_t(maxDepth);
         state.ResumeTiming();
-        SpreadRows(page.View(), output.View(), settings, search, 0, page.height, nullptr);
-        gLargestTableBytes = std::max(gLargestTableBytes, TableBytes(search));
+        SpreadRows(page.View(), output.View(), SettingsFor(page), search, 0, page.height, nullptr);
         benchmark::DoNotOptimize(output.rgb.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(page.width) * page.height);
@@ -170,20 +190,19 @@ public:
     bool IsAbortRequested() override { return false; }
 };
 
-void SpreadThreaded(benchmark::State& state, Page& page, int16_t maxDepth, bool paintsWhite)
+void SpreadThreaded(benchmark::State& state, Page& page, int16_t maxDepth)
 {
     const int32_t workers = int32_t(state.range(0));
     Page output = page;
     CSarvelFilter filter;
     filter.params.maxDepth = maxDepth;
-    filter.params.paintRemainder = paintsWhite ? 'W' : 'B';
+    filter.params.paintRemainder = page.paintsWhite ? 'W' : 'B';
     SarvelThread prototype(filter, filter.params);
     prototype.imageWidth = uint16_t(page.width);
     prototype.imageHeight = uint16_t(page.height);
     prototype.planeCount = 3;
     prototype.blackThreshold = kRgbBlackAtMost;
     prototype.inBase = page.rgb.data();
-    prototype.outBase = output.rgb.data();
     prototype.inColumnStep = prototype.outColumnStep = 3;
     prototype.inRowStep = prototype.outRowStep = page.width * 3;
     NoHost host;
@@ -199,12 +218,13 @@ void SpreadThreaded(benchmark::State& state, Page& page, int16_t maxDepth, bool 
     state.SetItemsProcessed(state.iterations() * int64_t(page.width) * page.height);
 }
 
-// OpenCV's nearest-feature labels, one label per source pixel, then each black pixel
-// gathers the colour of its label's pixel.
-void OpenCvSingle(benchmark::State& state, Page& page)
+// OpenCV's nearest-source labels, one label per source pixel; each black pixel gathers
+// the colour of its label's pixel, or follows the remainder rule beyond the depth.
+void OpenCvSingle(benchmark::State& state, Page& page, int16_t maxDepth)
 {
     cv::setNumThreads(1);
     const int32_t width = page.width, height = page.height;
+    const float reach = float(SearchReach(CPixelDistance::kBuiltRings, uint16_t(maxDepth)));
     Page output = page;
     cv::Mat black(height, width, CV_8UC1);
     cv::Mat distance, labels;
@@ -233,31 +253,39 @@ void OpenCvSingle(benchmark::State& state, Page& page)
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* m = black.ptr<uint8_t>(y);
             const int32_t* l = labels.ptr<int32_t>(y);
-            for (int32_t x = 0; x < width; ++x)
-                if (m[x] != 0) {
-                    const int32_t source = labelPixel[size_t(l[x])];
-                    std::memcpy(output.At(x, y), &page.rgb[size_t(source) * 3], 3);
+            const float* d = distance.ptr<float>(y);
+            for (int32_t x = 0; x < width; ++x) {
+                if (m[x] == 0)
+                    continue;
+                if (d[x] > reach) {
+                    if (page.paintsWhite)
+                        std::memset(output.At(x, y), 255, 3);
+                    continue;
                 }
+                const int32_t source = labelPixel[size_t(l[x])];
+                if (source >= 0)
+                    std::memcpy(output.At(x, y), &page.rgb[size_t(source) * 3], 3);
+            }
         }
         benchmark::DoNotOptimize(output.rgb.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
 }
 
-// Keeps the median real time of every benchmark for the summary.
+// Keeps the median real time of every benchmark, by name, for the summary.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> medianSeconds;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        for (const Run& run : runs) {
+            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool isSingle = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (isMedian || isSingle)
                 medianSeconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
                     run.GetAdjustedRealTime() * 1e-3; // reported in ms
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                medianSeconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime() * 1e-3;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -269,104 +297,153 @@ long PeakResidentKiB()
     return usage.ru_maxrss;
 }
 
+std::string DepthName(int16_t depth) { return std::to_string(uint16_t(depth)); }
+
+void Register(Page& (*page)(), int32_t workers)
+{
+    const std::string name = page().name;
+    for (const int16_t depth : kDepths)
+        benchmark::RegisterBenchmark((name + "/sarvel_single/depth:" + DepthName(depth)).c_str(),
+                                     [page, depth](benchmark::State& s) { SpreadSingle(s, page(), depth); })
+            ->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
+    for (int32_t n = 1; n <= workers; ++n)
+        benchmark::RegisterBenchmark((name + "/sarvel_threads/depth:" + DepthName(kDefaultDepth)).c_str(),
+                                     [page](benchmark::State& s) { SpreadThreaded(s, page(), kDefaultDepth); })
+            ->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
+    benchmark::RegisterBenchmark((name + "/opencv_single/depth:" + DepthName(kDefaultDepth)).c_str(),
+                                 [page](benchmark::State& s) { OpenCvSingle(s, page(), kDefaultDepth); })
+        ->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
+}
+
+void Summarise(const MedianReporter& reporter, const Page& page, int32_t workers)
+{
+    auto get = [&](const std::string& name) {
+        const auto it = reporter.medianSeconds.find(page.name + "/" + name);
+        return it == reporter.medianSeconds.end() ? 0.0 : it->second;
+    };
+    const std::string d = "/depth:" + DepthName(kDefaultDepth);
+    const double single = get("sarvel_single" + d);
+    const double opencv = get("opencv_single" + d);
+    std::printf("\n%s (%.1f %% black), medians in s:\n", page.name.c_str(), 100 * page.BlackShare());
+    for (const int16_t depth : kDepths)
+        std::printf("  sarvel, one thread, depth %5s   %.3f\n", DepthName(depth).c_str(),
+                    get("sarvel_single/depth:" + DepthName(depth)));
+    for (int32_t n = 1; n <= workers; ++n)
+        std::printf("  sarvel, %d worker%s, depth 256      %.3f\n", n, n == 1 ? " " : "s",
+                    get("sarvel_threads" + d + "/" + std::to_string(n)));
+    std::printf("  opencv, one thread, depth 256     %.3f\n", opencv);
+    if (opencv > 0)
+        std::printf("  sarvel one thread / opencv: %.2f (target <= 0.50)\n", single / opencv);
+    const double two = get("sarvel_threads" + d + "/2");
+    if (two > 0)
+        std::printf("  one thread / 2 workers: %.2f (target >= 1.70)\n", single / two);
+    const double shallow = get("sarvel_single/depth:10");
+    if (shallow > 0)
+        std::printf("  depth 65535 / depth 10: %.2f\n", get("sarvel_single/depth:65535") / shallow);
+}
+
+// The fast pass against the offset walk, byte for byte, on pages where the walk takes
+// seconds rather than hours: the flats at the default depth, the mostly black page at
+// depth 10, and a quarter of it at every depth.
+int Check()
+{
+    struct Case {
+        Page page;
+        int16_t depth;
+    };
+    Page quarter = MakeMostlyBlack(MakeFlats(gWidth / 4, gHeight / 4, 20190801), 7);
+    const Case cases[] = {{Flats(), kDefaultDepth}, {MostlyBlack(), 10}, {quarter, 10},
+                          {quarter, kDefaultDepth}, {quarter, -1}};
+    int failures = 0;
+    for (const Case& c : cases) {
+        Page fast = c.page, walked = c.page;
+        CPixelDistance fastSearch, walkSearch;
+        fastSearch.maxRings = walkSearch.maxRings = uint16_t(c.depth);
+        Page input = c.page;
+        SpreadRows(input.View(), fast.View(), SettingsFor(input), fastSearch, 0, input.height, nullptr);
+        WalkRows(input.View(), walked.View(), SettingsFor(input), walkSearch, 0, input.height, nullptr);
+        size_t differing = 0;
+        for (size_t i = 0; i < fast.rgb.size(); ++i)
+            differing += fast.rgb[i] != walked.rgb[i];
+        std::printf("%s %d x %d, depth %s: %s\n", c.page.name.c_str(), c.page.width, c.page.height,
+                    DepthName(c.depth).c_str(),
+                    differing == 0 ? "same bytes as the walk" : "DIFFERS from the walk");
+        failures += differing != 0;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<char*> rest;
-    std::string flatsPath;
+    std::string flatsPath, blackPath;
+    bool isCheck = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--write-flats" && i + 1 < argc)
             flatsPath = argv[++i];
+        else if (arg == "--write-black" && i + 1 < argc)
+            blackPath = argv[++i];
+        else if (arg == "--check")
+            isCheck = true;
         else if (arg == "--width" && i + 1 < argc)
             gWidth = std::atoi(argv[++i]);
         else if (arg == "--height" && i + 1 < argc)
             gHeight = std::atoi(argv[++i]);
-        else if (arg == "--black-width" && i + 1 < argc)
-            gBlackWidth = std::atoi(argv[++i]);
-        else if (arg == "--black-height" && i + 1 < argc)
-            gBlackHeight = std::atoi(argv[++i]);
         else if (arg == "--repetitions" && i + 1 < argc)
             gRepetitions = std::atoi(argv[++i]);
         else
             rest.push_back(argv[i]);
     }
-    if (!flatsPath.empty()) {
+    for (const auto& [path, page] : {std::make_pair(flatsPath, &Flats), std::make_pair(blackPath, &MostlyBlack)}) {
+        if (path.empty())
+            continue;
         pihost::Document document;
         document.width = gWidth;
         document.height = gHeight;
         document.planes = 3;
-        document.pixels = Flats().rgb;
+        document.pixels = page().rgb;
         std::string error;
-        if (!pihost::WriteDocument(flatsPath, document, error)) {
-            std::fprintf(stderr, "sarvel_bench: cannot write %s: %s\n", flatsPath.c_str(),
-                         error.c_str());
+        if (!pihost::WriteDocument(path, document, error)) {
+            std::fprintf(stderr, "sarvel-bench: cannot write %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }
-        return 0;
     }
+    if (!flatsPath.empty() || !blackPath.empty())
+        return 0;
+    if (isCheck)
+        return Check();
+
     int restCount = int(rest.size());
     benchmark::Initialize(&restCount, rest.data());
-
     const int32_t cores = int32_t(std::max(1u, std::thread::hardware_concurrency()));
     const int32_t workers = WorkerCountFor(cores);
-    std::printf("page %d x %d, %d logical processors, %d workers\n", gWidth, gHeight, cores,
-                workers);
-    Flats();
-    long blackPixels = 0;
-    for (size_t i = 0; i < Flats().rgb.size(); i += 3)
-        blackPixels += Flats().rgb[i] <= 8 && Flats().rgb[i + 1] <= 8 && Flats().rgb[i + 2] <= 8;
-    std::printf("flats: %.1f %% black\n", 100.0 * blackPixels / (double(gWidth) * gHeight));
-
-    benchmark::RegisterBenchmark("flats/sarvel_single", [](benchmark::State& s) {
-        SpreadSingle(s, Flats(), 256, false);
-    })->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
-    for (int32_t n = 2; n <= workers; n *= 2)
-        benchmark::RegisterBenchmark("flats/sarvel_threads", [](benchmark::State& s) {
-            SpreadThreaded(s, Flats(), 256, false);
-        })->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
-    if ((workers & (workers - 1)) != 0)
-        benchmark::RegisterBenchmark("flats/sarvel_threads", [](benchmark::State& s) {
-            SpreadThreaded(s, Flats(), 256, false);
-        })->Arg(workers)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
-    benchmark::RegisterBenchmark("flats/opencv_single", [](benchmark::State& s) {
-        OpenCvSingle(s, Flats());
-    })->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
-    benchmark::RegisterBenchmark("black90/sarvel_single_depth256_W", [](benchmark::State& s) {
-        SpreadSingle(s, MostlyBlack(), 256, true);
-    })->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("black90/sarvel_threads_depth256_W", [](benchmark::State& s) {
-        SpreadThreaded(s, MostlyBlack(), 256, true);
-    })->Arg(workers)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    std::printf("pages %d x %d, %d logical processors, %d workers\n", gWidth, gHeight, cores, workers);
+    Register(&Flats, workers);
+    Register(&MostlyBlack, workers);
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& m = reporter.medianSeconds;
-    auto get = [&](const std::string& name) {
-        const auto it = m.find(name);
-        return it == m.end() ? 0.0 : it->second;
-    };
-    const double single = get("flats/sarvel_single");
-    const double opencv = get("flats/opencv_single");
-    const double threaded = get("flats/sarvel_threads/" + std::to_string(workers));
-    std::printf("\nmedians (s): sarvel single %.3f, sarvel %d workers %.3f, opencv single %.3f\n",
-                single, workers, threaded, opencv);
-    if (opencv > 0 && single > 0)
-        std::printf("sarvel single / opencv single: %.2f (target <= 2.00)\n", single / opencv);
-    if (threaded > 0 && single > 0)
-        std::printf("speed-up with %d workers: %.2f (target >= %.2f = 0.8 x %d cores)\n", workers,
-                    single / threaded, 0.8 * cores, cores);
-    std::printf("90%% black %d x %d, depth 256, W: single %.3f s, %d workers %.3f s\n",
-                gBlackWidth, gBlackHeight,
-                get("black90/sarvel_single_depth256_W"), workers,
-                get("black90/sarvel_threads_depth256_W/" + std::to_string(workers)));
-    const double bufferMiB = 2.0 * double(gWidth) * gHeight * 3 / (1 << 20);
-    std::printf("memory: flats input + output buffers %.1f MiB; offset tables at most %.2f MiB "
-                "per worker (deepest search of any page); peak resident of this program %.1f MiB "
-                "(pages, copies and OpenCV's buffers included)\n",
-                bufferMiB, gLargestTableBytes / double(1 << 20), PeakResidentKiB() / 1024.0);
+    Summarise(reporter, Flats(), workers);
+    Summarise(reporter, MostlyBlack(), workers);
+
+    // What a run holds beyond the host's buffers: the distance field (column heights and
+    // key index) for the whole run, and per worker about 20 bytes a column (a row of
+    // nearest columns, the row envelope, the column pass's two rows) and the offset table
+    // of the built rings (440 entries, in the search and in the walk's copy).
+    const DistanceField field(gWidth, gHeight,
+                              SearchReach(CPixelDistance::kBuiltRings, kDefaultDepth));
+    const double pixels = double(gWidth) * gHeight;
+    const double perWorker = 20.0 * gWidth + 440 * (8 + 16);
+    const double engine = double(field.Bytes()) + workers * perWorker;
+    std::printf("\nmemory of a run at depth 256 beyond the host's buffers: %.1f MiB with %d "
+                "worker(s), %.3f bytes a pixel (distance field %.1f MiB)\n",
+                engine / (1 << 20), workers, engine / pixels, field.Bytes() / double(1 << 20));
+    std::printf("peak resident of this program %.1f MiB (pages, copies and OpenCV's buffers "
+                "included)\n", PeakResidentKiB() / 1024.0);
     return 0;
 }

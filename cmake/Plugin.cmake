@@ -1,19 +1,19 @@
-# korvane_add_plugin(NAME SOURCES... LIBS ... [RC file]) builds a filter module:
-# a .8bf on Windows (PluginMain exported unmangled, runtime linked statically so the module
-# needs no mingw DLLs) and a .so without the lib prefix on Linux.
+# korvane_add_plugin(NAME SOURCES... LIBS ... [RC file] [GENERIC_DIALOG]) builds a filter
+# module: a .8bf on Windows (PluginMain exported unmangled, runtime linked statically so the
+# module needs no mingw DLLs) and a .so without the lib prefix on Linux. GENERIC_DIALOG
+# also exports the framework's generic dialog procedure where there is one.
 function(korvane_add_plugin name)
-  cmake_parse_arguments(ARG "" "RC" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GENERIC_DIALOG" "RC" "SOURCES;LIBS" ${ARGN})
   set(sources ${ARG_SOURCES})
-  if(WIN32)
-    # The load notification is compiled into the module itself so that it, and not the
-    # runtime's default, receives the module's handle.
-    list(APPEND sources "${CMAKE_SOURCE_DIR}/framework/win/DllMain.cpp")
-    if(ARG_RC)
-      list(APPEND sources ${ARG_RC})
-    endif()
+  if(WIN32 AND ARG_RC)
+    list(APPEND sources ${ARG_RC})
   endif()
   add_library(${name} MODULE ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The framework's per-module objects (its load notification) go into the module itself.
+  target_link_libraries(${name} PRIVATE framework_module ${ARG_LIBS})
+  if(ARG_GENERIC_DIALOG AND TARGET framework_generic_dialog)
+    target_link_libraries(${name} PRIVATE framework_generic_dialog)
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "")
   # PluginMain lives in the framework library and nothing in the module calls it.
   target_link_options(${name} PRIVATE -Wl,--undefined=PluginMain)

@@ -46,8 +46,10 @@ function(korvane_add_resources module)
     DEPENDS "${generator}"
     COMMENT "Writing the property list and terminology of ${module}"
     VERBATIM)
+  # windres reports no dependencies: name the files the .rc includes (the module's
+  # terminology header and the framework's About box) so that a change rebuilds it.
   set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RC}" PROPERTIES
-    OBJECT_DEPENDS "${pipl};${aete}")
+    OBJECT_DEPENDS "${pipl};${aete};${headers};${CMAKE_SOURCE_DIR}/framework/AboutBox.rc;${CMAKE_SOURCE_DIR}/framework/AboutBoxResources.h")
   # windres looks for the files an .rc names in its include folders.
   target_include_directories(${module} PRIVATE "${out}" "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

@@ -2,6 +2,7 @@
 # Runs a Windows program under Debian's 64-bit Wine:
 #
 #   cmake/wine-run.sh PROGRAM.exe [ARGS...]
+#   cmake/wine-run.sh --wait        waits until the prefix's wineserver has ended
 #
 # Standard output, standard error and the exit status pass through unchanged. Unix paths work
 # as the program and as arguments: Wine maps / to drive Z:, so /tmp/in.png is Z:\tmp\in.png
@@ -9,11 +10,14 @@
 #
 # The Wine prefix is ${KORVANE_WINEPREFIX:-<checkout>/build/wineprefix}. The first run creates
 # it, which takes several seconds; a lock keeps simultaneous first runs from colliding.
-# Programs that open windows need an X display: wrap the call in `xvfb-run -a`.
+# Programs that open windows need an X display: wrap the call in `xvfb-run -a`. A prefix's
+# wineserver gives every window the display of the process that started it, for as long as
+# it runs, so every Wine program of one test run must share one display; --wait lets that
+# server end before the display goes away.
 set -euo pipefail
 
 if (($# < 1)); then
-  echo "usage: $0 PROGRAM.exe [ARGS...]" >&2
+  echo "usage: $0 PROGRAM.exe [ARGS...] | --wait" >&2
   exit 2
 fi
 
@@ -37,8 +41,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${KORVANE_WINEPREFIX:-$repoDir/build/wineprefix}
 # Wine refuses a relative prefix.
 [[ $WINEPREFIX == /* ]] || WINEPREFIX=$PWD/$WINEPREFIX
+wineserver=$(dirname "$wine")/wineserver64
+[[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
 
-readonly readyMark=$WINEPREFIX/.korvane-ready
+if [[ $1 == --wait ]]; then
+  [[ -d $WINEPREFIX ]] && "$wineserver" -w
+  exit 0
+fi
+
+# The mark's name changes whenever the prefix's make-up does, so older prefixes are remade.
+readonly readyMark=$WINEPREFIX/.korvane-ready-2
 if [[ ! -e $readyMark ]]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
@@ -47,9 +59,14 @@ if [[ ! -e $readyMark ]]; then
       # A prefix left half-made by an interrupted first run is started over.
       rm -rf "$WINEPREFIX"
       "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+      # Without a window manager, Wine waits about 2 s on every hidden managed window.
+      "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+      # Wine's own fonts (Debian's fonts-wine), so that "MS Shell Dlg" is Tahoma as on
+      # Windows and the caption buttons find Marlett.
+      if [[ -d /usr/share/wine/fonts ]]; then
+        cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+      fi
       # wineboot returns before the wineserver has written the registry out.
-      wineserver=$(dirname "$wine")/wineserver64
-      [[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
       "$wineserver" -w || true
       touch "$readyMark"
     fi

@@ -20,40 +20,6 @@ namespace {
 // Offsets are int16, so ring 32767 is the last that can be represented.
 constexpr uint32_t kLastRing = uint32_t(std::numeric_limits<int16_t>::max());
 
-OffsetEntry MakeEntry(int32_t dx, int32_t dy)
-{
-    return OffsetEntry{uint32_t(dx * dx + dy * dy), int16_t(dx), int16_t(dy)};
-}
-
-// Writes group G(a, i) in search order: below the centre first, then turning through
-// right, up and left. Returns the number of entries written (4 or 8).
-int WriteGroup(int32_t a, int32_t i, OffsetEntry* out)
-{
-    if (i == 0) {
-        out[0] = MakeEntry(0, a);
-        out[1] = MakeEntry(a, 0);
-        out[2] = MakeEntry(0, -a);
-        out[3] = MakeEntry(-a, 0);
-        return 4;
-    }
-    if (i == a) {
-        out[0] = MakeEntry(a, a);
-        out[1] = MakeEntry(a, -a);
-        out[2] = MakeEntry(-a, -a);
-        out[3] = MakeEntry(-a, a);
-        return 4;
-    }
-    out[0] = MakeEntry(i, a);
-    out[1] = MakeEntry(a, i);
-    out[2] = MakeEntry(a, -i);
-    out[3] = MakeEntry(i, -a);
-    out[4] = MakeEntry(-i, -a);
-    out[5] = MakeEntry(-a, -i);
-    out[6] = MakeEntry(-a, i);
-    out[7] = MakeEntry(-i, a);
-    return 8;
-}
-
 std::size_t LowerBound(const OffsetEntry* first, std::size_t count, uint32_t key)
 {
     return std::size_t(std::lower_bound(first, first + count, key,
@@ -85,7 +51,7 @@ CPixelDistance::CPixelDistance()
     // The sentinel stands for the end of the table; the cursor starts on it.
     offsets.push_back(OffsetEntry{std::numeric_limits<uint32_t>::max(), 0, 0});
     cursor = 0;
-    for (int ring = 0; ring < 10; ++ring)
+    for (int ring = 0; ring < kBuiltRings; ++ring)
         AddRing();
 }
 

@@ -13,8 +13,46 @@ struct OffsetEntry {
     int16_t dy;   // rows grow downwards
 };
 
+// Writes group G(a, i) of ring a, the offsets of key a*a + i*i (0 <= i <= a), in search
+// order: below the centre first, then turning through right, up and left. Returns the
+// number of entries written (4 for i = 0 or i = a, else 8). Inline: the spreading engine
+// resolves equal distances with it per pixel.
+inline int WriteGroup(int32_t a, int32_t i, OffsetEntry* out)
+{
+    const uint32_t key = uint32_t(a * a + i * i);
+    auto entry = [key](int32_t dx, int32_t dy) {
+        return OffsetEntry{key, int16_t(dx), int16_t(dy)};
+    };
+    if (i == 0) {
+        out[0] = entry(0, a);
+        out[1] = entry(a, 0);
+        out[2] = entry(0, -a);
+        out[3] = entry(-a, 0);
+        return 4;
+    }
+    if (i == a) {
+        out[0] = entry(a, a);
+        out[1] = entry(a, -a);
+        out[2] = entry(-a, -a);
+        out[3] = entry(-a, a);
+        return 4;
+    }
+    out[0] = entry(i, a);
+    out[1] = entry(a, i);
+    out[2] = entry(a, -i);
+    out[3] = entry(i, -a);
+    out[4] = entry(-i, -a);
+    out[5] = entry(-a, -i);
+    out[6] = entry(-a, i);
+    out[7] = entry(-i, a);
+    return 8;
+}
+
 class CPixelDistance {
 public:
+    // Rings built by construction, whatever maxRings says.
+    static constexpr uint16_t kBuiltRings = 10;
+
     // Acceptable offsets, inclusive. Not set by construction: callers write all four
     // before every search (for a centre at column x, row y of a W x H image:
     // -y, -x, H-1-y, W-1-x).
@@ -27,7 +65,7 @@ public:
     uint32_t completeKey = 0; // ringCount squared: every offset up to this key is present
     bool exhausted = false;   // the last false result came from the ring limit
 
-    // Builds rings 1 to 10, so near searches never grow the table.
+    // Builds rings 1 to kBuiltRings, so near searches never grow the table.
     CPixelDistance();
     virtual ~CPixelDistance() = default;
 

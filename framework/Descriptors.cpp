@@ -157,3 +157,127 @@ PIWriteDescriptor OpenDescriptorWriter(PIDescriptorParameters* descriptorParamet
         return nullptr;
     return descriptorParameters->writeDescriptorProcs->openWriteDescriptorProc();
 }
+
+DescriptorReader::DescriptorReader(PIDescriptorParameters* block, const HandleProcs* handleProcs,
+                                   DescriptorKeyID* keys)
+    : block_(block), handleProcs_(handleProcs), procs_(block->readDescriptorProcs),
+      token_(procs_->openReadDescriptorProc(block->descriptor, keys)), consumesDescriptor_(true)
+{
+}
+
+DescriptorReader::DescriptorReader(PIDescriptorParameters* block, PIDescriptorHandle object,
+                                   DescriptorKeyID* keys)
+    : block_(block), handleProcs_(nullptr), procs_(block->readDescriptorProcs),
+      token_(procs_->openReadDescriptorProc(object, keys)), consumesDescriptor_(false)
+{
+}
+
+OSErr DescriptorReader::Keep(OSErr result)
+{
+    if (firstError_ == noErr)
+        firstError_ = result;
+    return result;
+}
+
+bool DescriptorReader::NextKey(DescriptorKeyID& key)
+{
+    if (token_ == nullptr)
+        return false;
+    DescriptorTypeID type = 0;
+    int32_t flags = 0;
+    return procs_->getKeyProc(token_, &key, &type, &flags) != 0;
+}
+
+OSErr DescriptorReader::GetInteger(int32_t& value)
+{
+    return Keep(procs_->getIntegerProc(token_, &value));
+}
+
+OSErr DescriptorReader::GetBoolean(Boolean& value)
+{
+    return Keep(procs_->getBooleanProc(token_, &value));
+}
+
+OSErr DescriptorReader::GetText(Handle& text)
+{
+    return Keep(procs_->getTextProc(token_, &text));
+}
+
+OSErr DescriptorReader::GetObject(DescriptorClassID* objectClass, PIDescriptorHandle& object)
+{
+    return Keep(procs_->getObjectProc(token_, objectClass, &object));
+}
+
+OSErr DescriptorReader::Close()
+{
+    if (token_ == nullptr)
+        return noErr;
+    if (consumesDescriptor_)
+        return Keep(CloseDescriptorReader(block_, handleProcs_, token_));
+    const OSErr closed = procs_->closeReadDescriptorProc(token_);
+    token_ = nullptr;
+    return Keep(closed);
+}
+
+DescriptorWriter::DescriptorWriter(PIDescriptorParameters* block, const HandleProcs* handleProcs)
+    : block_(block), handleProcs_(handleProcs), token_(OpenDescriptorWriter(block))
+{
+}
+
+DescriptorWriter::~DescriptorWriter()
+{
+    // Left open by an early return: what was written never reaches the host.
+    ScopedHostHandle unused(handleProcs_);
+    CloseIntoObject(unused);
+}
+
+OSErr DescriptorWriter::Keep(OSErr result)
+{
+    if (firstError_ == noErr)
+        firstError_ = result;
+    return result;
+}
+
+OSErr DescriptorWriter::PutInteger(DescriptorKeyID key, int32_t value)
+{
+    return Keep(block_->writeDescriptorProcs->putIntegerProc(token_, key, value));
+}
+
+OSErr DescriptorWriter::PutBoolean(DescriptorKeyID key, bool value)
+{
+    return Keep(block_->writeDescriptorProcs->putBooleanProc(token_, key, value ? 1 : 0));
+}
+
+OSErr DescriptorWriter::PutText(DescriptorKeyID key, const char* text)
+{
+    ScopedHostHandle handle(handleProcs_, TextHandleFromString(handleProcs_, text));
+    if (handle.Get() == nullptr)
+        return Keep(memFullErr);
+    return Keep(block_->writeDescriptorProcs->putTextProc(token_, key, handle.Get()));
+}
+
+OSErr DescriptorWriter::PutObject(DescriptorKeyID key, DescriptorClassID objectClass,
+                                  ScopedHostHandle& object)
+{
+    return Keep(PutObjectKey(block_, handleProcs_, token_, key, objectClass, object.Slot()));
+}
+
+OSErr DescriptorWriter::CloseIntoBlock()
+{
+    if (token_ == nullptr)
+        return noErr;
+    return Keep(CloseDescriptorWriter(block_, handleProcs_, token_));
+}
+
+OSErr DescriptorWriter::CloseIntoObject(ScopedHostHandle& object)
+{
+    if (token_ == nullptr)
+        return noErr;
+    PIDescriptorHandle closed = nullptr;
+    const OSErr result = block_->writeDescriptorProcs->closeWriteDescriptorProc(token_, &closed);
+    token_ = nullptr;
+    ScopedHostHandle made(handleProcs_, closed);
+    if (result == noErr)
+        object.Slot() = made.Release();
+    return Keep(result);
+}

@@ -72,3 +72,27 @@ void UnlockHostHandle(const HandleProcs* procs, Handle handle)
     if (handle != nullptr && HostHandlesAvailable(procs) && procs->unlockProc != nullptr)
         procs->unlockProc(handle);
 }
+
+OSErr StoreParamBlock(FilterRecord* record, const HandleProcs* procs, int32_t size,
+                      const std::function<void(uint8_t* block)>& write)
+{
+    // Read and written by value: the field sits misaligned in the packed record.
+    Handle parameters = record->parameters;
+    OSErr firstError = noErr;
+    if (parameters == nullptr) {
+        parameters = NewHostHandle(procs, size);
+        if (parameters == nullptr)
+            return memFullErr;
+        record->parameters = parameters;
+    } else if (GetHostHandleSize(procs, parameters) != size && HostHandlesAvailable(procs)) {
+        firstError = procs->setSizeProc(parameters, size);
+    }
+    // A handle that could not be brought to the block's size is never written past its end.
+    if (GetHostHandleSize(procs, parameters) < size)
+        return firstError != noErr ? firstError : memFullErr;
+    const HostHandleLock lock(procs, parameters);
+    if (lock.Data() == nullptr)
+        return firstError != noErr ? firstError : nilHandleErr;
+    write(reinterpret_cast<uint8_t*>(lock.Data()));
+    return firstError;
+}

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "colour/Palette.h"
 
 OSErr CPSFilter::DoContinue()
 {
@@ -190,18 +189,24 @@ bool CPSFilter::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4])
     return CallColorServices(info, colour);
 }
 
-bool CPSFilter::ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4])
+bool CPSFilter::ConvertColor(int16_t sourceSpace, const int16_t components[4], uint8_t colour[4])
 {
-    const int16_t space = HostColorSpace(swatch);
-    if (space < 0)
-        return false;
     ColorServicesInfo info =
-        NewColorRequest(plugIncolorServicesConvertColor, space, ImageColorSpace());
-    SwatchComponents(swatch, info.colorComponents);
+        NewColorRequest(plugIncolorServicesConvertColor, sourceSpace, ImageColorSpace());
+    for (int k = 0; k < 4; ++k)
+        info.colorComponents[k] = components[k];
     return CallColorServices(info, colour);
 }
 
 const HandleProcs* CPSFilter::HandleServices() const
 {
     return filterRecord != nullptr ? filterRecord->handleProcs : nullptr;
+}
+
+intptr_t CPSFilter::HostWindow() const
+{
+    const PlatformData* platform = filterRecord != nullptr ? filterRecord->platformData
+                                   : aboutRecord != nullptr ? aboutRecord->platformData
+                                                            : nullptr;
+    return platform != nullptr ? platform->hwnd : 0;
 }

@@ -7,8 +7,6 @@
 #include "PixelView.h"
 #include "hostapi/PluginInterface.h"
 
-struct SwatchEntry;
-
 class CPSFilter {
 public:
     CPSFilter() = default;
@@ -54,9 +52,15 @@ public:
     bool GetForegroundColor(uint8_t colour[4], bool wantsRGB);
     bool GetBackgroundColor(uint8_t colour[4], bool wantsRGB);
     bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]);
-    bool ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4]);
+    // Converts four components of colour space `sourceSpace` into a pixel colour of the
+    // image, as ConvertRGBColor does for an RGBColor. The palette's swatches go through it.
+    bool ConvertColor(int16_t sourceSpace, const int16_t components[4], uint8_t colour[4]);
 
     const HandleProcs* HandleServices() const;
+
+    // The host's window that owns the filter's dialogs, from the platformData of the record
+    // of this step (the about record in an about step); 0 when the host names none.
+    intptr_t HostWindow() const;
 
     // Members, in this order. The record pointers are captured once, at creation.
     FilterRecord* filterRecord = nullptr;

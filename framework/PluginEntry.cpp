@@ -6,45 +6,31 @@
 
 namespace {
 
-// Process-wide values. The host never calls the entry point concurrently, so they need
-// no lock; worker threads never read them.
-void* gModuleHandle = nullptr;
-SPBasicSuite* gBasicSuite = nullptr;
-const PSGetFileListSuite5* gFileListSuite = nullptr;
-const PSGetPathSuite1* gPathSuite = nullptr;
-CPSFilter* gCurrentFilter = nullptr;
-
 void AcquireSuites(SPBasicSuite* basic)
 {
     // Never keep a pointer from an earlier call: a suite is what this host hands out now.
-    gFileListSuite = nullptr;
-    gPathSuite = nullptr;
+    SetHostSuites(basic, nullptr, nullptr);
     if (basic->AcquireSuite == nullptr)
         return;
     const void* suite = nullptr;
     if (basic->AcquireSuite(kPSGetFileListSuite, kPSGetFileListSuiteVersion5, &suite) != kSPNoError)
         return;
-    gFileListSuite = static_cast<const PSGetFileListSuite5*>(suite);
+    const auto* fileList = static_cast<const PSGetFileListSuite5*>(suite);
     suite = nullptr;
+    const PSGetPathSuite1* path = nullptr;
     if (basic->AcquireSuite(kPSGetPathSuite, kPSGetPathSuiteVersion1, &suite) == kSPNoError)
-        gPathSuite = static_cast<const PSGetPathSuite1*>(suite);
+        path = static_cast<const PSGetPathSuite1*>(suite);
+    SetHostSuites(basic, fileList, path);
 }
 
 void ReleaseFilter(intptr_t* data)
 {
     delete reinterpret_cast<CPSFilter*>(*data);
     *data = 0;
-    gCurrentFilter = nullptr;
+    SetCurrentFilter(nullptr);
 }
 
 } // namespace
-
-CPSFilter* CurrentFilter() { return gCurrentFilter; }
-void* ModuleHandle() { return gModuleHandle; }
-void SetModuleHandle(void* module) { gModuleHandle = module; }
-SPBasicSuite* BasicSuite() { return gBasicSuite; }
-const PSGetFileListSuite5* FileListSuite() { return gFileListSuite; }
-const PSGetPathSuite1* PathSuite() { return gPathSuite; }
 
 extern "C" KORVANE_EXPORT void PluginMain(int16_t selector, void* record, intptr_t* data,
                                           int16_t* result)
@@ -53,28 +39,31 @@ extern "C" KORVANE_EXPORT void PluginMain(int16_t selector, void* record, intptr
     auto* about = isAbout ? static_cast<AboutRecord*>(record) : nullptr;
     auto* filter = isAbout ? nullptr : static_cast<FilterRecord*>(record);
 
-    gBasicSuite = isAbout ? about->sSPBasic : filter->sSPBasic;
-    if (gBasicSuite == nullptr) {
+    SPBasicSuite* basic = isAbout ? about->sSPBasic : filter->sSPBasic;
+    SetHostSuites(basic, FileListSuite(), PathSuite());
+    if (basic == nullptr) {
         *result = filterBadParameters;
         return;
     }
 
     try {
-        AcquireSuites(gBasicSuite);
+        AcquireSuites(basic);
 
-        gCurrentFilter = reinterpret_cast<CPSFilter*>(*data);
-        if (gCurrentFilter == nullptr) {
-            gCurrentFilter = NewFilterObject();
-            *data = reinterpret_cast<intptr_t>(gCurrentFilter);
-            if (gCurrentFilter == nullptr) {
+        CPSFilter* current = reinterpret_cast<CPSFilter*>(*data);
+        SetCurrentFilter(current);
+        if (current == nullptr) {
+            current = NewFilterObject();
+            *data = reinterpret_cast<intptr_t>(current);
+            SetCurrentFilter(current);
+            if (current == nullptr) {
                 *result = filterBadParameters;
                 return;
             }
-            gCurrentFilter->filterRecord = filter;
-            gCurrentFilter->aboutRecord = about;
+            current->filterRecord = filter;
+            current->aboutRecord = about;
         }
 
-        *result = gCurrentFilter->Dispatch(selector);
+        *result = current->Dispatch(selector);
 
         if (isAbout || selector == filterSelectorFinish || *result != noErr)
             ReleaseFilter(data);

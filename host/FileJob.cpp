@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "HostWindow.h"
 #include "ImageFile.h"
 #include "LoadedModule.h"
 #include "ProgressBar.h"
@@ -195,6 +196,12 @@ ExitStatus Job::Run()
     options.playInfo = job_.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
+    // Only a run that may show the filter's dialog needs the host's window.
+    std::unique_ptr<HostWindow> window;
+    if (job_.wantsDialog) {
+        window = std::make_unique<HostWindow>();
+        options.parentWindow = window->Handle();
+    }
     if (services_.progress != nullptr)
         options.progress = [this](int32_t done, int32_t total) { services_.progress->Show(done, total); };
 

@@ -106,6 +106,7 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.imageMode = document.imageMode;
     r.imageHRes = r.imageVRes = 72 << 16;
     r.wholeSize = r.imageSize;
+    platform_.hwnd = options.parentWindow;
     r.platformData = &platform_;
     r.handleProcs = options.offersHandleProcs ? handles_.Procs() : nullptr;
     r.filterCase = options.filterCase;
@@ -357,10 +358,10 @@ RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& 
     return session.Run(entry);
 }
 
-int16_t RunAbout(PluginMainProc entry)
+int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow)
 {
     AboutRecord about{};
-    PlatformData platform{};
+    PlatformData platform{parentWindow};
     about.platformData = &platform;
     about.sSPBasic = GetBasicSuite();
     intptr_t data = 0;

@@ -43,6 +43,9 @@ struct RunOptions {
     bool offersColorServices = true;
     bool offersBasicSuite = true;
 
+    // The host's window, the parent of the filter's dialogs (platformData); 0 for none.
+    intptr_t parentWindow = 0;
+
     RGBColor foreground{0, 0, 0};
     RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
 
@@ -83,7 +86,7 @@ struct RunResult {
 
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options);
 
-// The about step alone, outside any run.
-int16_t RunAbout(PluginMainProc entry);
+// The about step alone, outside any run, with `parentWindow` as the About box's parent.
+int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow = 0);
 
 } // namespace pihost

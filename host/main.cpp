@@ -16,6 +16,7 @@
 #include "host/ExitStatus.h"
 #include "host/FileJob.h"
 #include "host/FilterRun.h"
+#include "host/HostWindow.h"
 #include "host/LoadedModule.h"
 #include "host/ProgressBar.h"
 #include "host/System.h"
@@ -38,8 +39,8 @@ const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
         {"--set", "NAME=VALUE",
-         "play a setting back without the dialog; NAME is a name of the module's terminology or its "
-         "four-character key (repeatable)",
+         "play a setting back (with --dialog, the dialog opens on it); NAME is a name of the module's "
+         "terminology or its four-character key (repeatable)",
          [](FileJob& job, const std::string& v) { job.settings.push_back(v); return true; }},
         {"--settings", "FILE", "play back the settings saved by --save-settings",
          [](FileJob& job, const std::string& v) { job.settingsPath = v; return true; }},
@@ -57,7 +58,7 @@ const std::vector<Option>& Options()
              job.transparency = v == "layer" ? pihost::Transparency::Layer : pihost::Transparency::OverWhite;
              return v == "white" || v == "layer";
          }},
-        {"--dialog", nullptr, "ask for the filter's dialog (parameters step)",
+        {"--dialog", nullptr, "show the filter's dialog (parameters step); Cancel writes nothing",
          [](FileJob& job, const std::string&) { job.wantsDialog = true; return true; }},
         {"--layout", "interleaved|padded|planar", "how the host lays out the buffers it delivers (default interleaved)",
          [](FileJob& job, const std::string& v) {
@@ -177,7 +178,9 @@ ExitStatus About(const std::vector<std::string>& args)
         std::cerr << "pihost: cannot load " << args[0] << ": " << error << "\n";
         return pihost::kInputError;
     }
-    const int16_t result = pihost::RunAbout(module.Entry());
+    // The About box is modal over the host's window and returns when it is closed.
+    const pihost::HostWindow window;
+    const int16_t result = pihost::RunAbout(module.Entry(), window.Handle());
     std::cout << "result: " << result << std::endl;
     return result == 0 ? pihost::kSuccess : pihost::kPluginError;
 }

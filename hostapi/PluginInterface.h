@@ -328,13 +328,14 @@ struct SPPlatformFileSpecification {
     char path[300];
 };
 
-// Only GetPresetsFolderSpec (slot 12) is called; the other slots keep the table's shape.
+// Only BrowseUrl (slot 4) and GetPresetsFolderSpec (slot 12) are called; the other slots
+// keep the table's shape.
 typedef SPErr (*UnusedSuiteProc)();
 struct PSGetFileListSuite5 {
     UnusedSuiteProc GetFileHandleList;
     UnusedSuiteProc GetBrowserNameList;
     UnusedSuiteProc BrowseUrlWithIndexBrowser;
-    UnusedSuiteProc BrowseUrl;
+    SPErr (*BrowseUrl)(const char* url);
     UnusedSuiteProc GetBrowserFileSpec;
     UnusedSuiteProc GetDefaultSystemScript;
     UnusedSuiteProc HasDoubleByteInString;

@@ -1,15 +1,16 @@
 #include "SarvelFilter.h"
 
+#include "SarvelDialog.h"
+#include "SarvelPrefs.h"
 #include "SarvelThreads.h"
+#include "framework/AboutBox.h"
+#include "framework/AboutBoxResources.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
 
 namespace {
 constexpr const char* kProductName = "Sarvel";
 constexpr const char* kVersionText = "v2.1 August 2019";
-constexpr const char* kLegalNotice = "Copyright (c) the Korvane developers. All rights reserved.";
-constexpr const char* kStoreAddress = "https://korvane.example/store";
-constexpr const char* kHomeAddress = "https://korvane.example/";
 
 // The planes a run works on: a layer's planes from filter case 3 on, else the image's.
 int32_t PlaneCount(const FilterRecord& record)
@@ -49,34 +50,44 @@ CSarvelFilter::CSarvelFilter()
 {
     productName = kProductName;
     versionText = kVersionText;
-    legalNotice = kLegalNotice;
-    storeAddress = kStoreAddress;
-    homeAddress = kHomeAddress;
+    legalNotice = kMakerLegalNotice;
+    storeAddress = kMakerStoreAddress;
+    homeAddress = kMakerHomeAddress;
 }
 
 CSarvelFilter::~CSarvelFilter() = default;
 
-OSErr CSarvelFilter::DoAbout() { return noErr; }
+OSErr CSarvelFilter::DoAbout()
+{
+    // A box that cannot be shown is not the host's concern: the step still succeeds.
+    ShowAboutBox();
+    return noErr;
+}
 
 OSErr CSarvelFilter::DoParameters()
 {
-    LoadSavedParams();
-    // Whether or not the host wants the dialog, the settings read so far are the ones
-    // handed back in the parameter block.
-    ReadScriptingParams();
+    // The last confirmed settings, then whatever the host plays back over them. Only a
+    // confirmed dialog is remembered; the parameter block gets the settings either way,
+    // a cancelled dialog's included.
+    LoadPrefs(params);
+    OSErr result = noErr;
+    if (ReadScriptingParams()) {
+        if (ShowSarvelDialog())
+            SavePrefs(params);
+        else
+            result = userCanceledErr;
+    }
     StoreParamsToHandle();
-    return noErr;
+    return result;
 }
 
 OSErr CSarvelFilter::DoPrepare()
 {
     filterRecord->bufferSpace = 0;
     filterRecord->maxSpace = 0;
-    LoadSavedParams();
+    LoadPrefs(params);
     return noErr;
 }
-
-void CSarvelFilter::LoadSavedParams() { params.ResetToDefaults(); }
 
 OSErr CSarvelFilter::DoStart()
 {
@@ -173,22 +184,8 @@ int32_t CSarvelFilter::WorkerCount() const
 
 void CSarvelFilter::StoreParamsToHandle()
 {
-    FilterRecord* record = filterRecord;
-    const HandleProcs* procs = HandleServices();
-    const int32_t size = int32_t(kSarvelBlockSize);
-    if (record->parameters == nullptr) {
-        record->parameters = NewHostHandle(procs, size);
-    } else if (GetHostHandleSize(procs, record->parameters) != size &&
-               HostHandlesAvailable(procs)) {
-        procs->setSizeProc(record->parameters, size);
-    }
-    Handle handle = record->parameters;
-    if (handle == nullptr || GetHostHandleSize(procs, handle) < size)
-        return;
-    Ptr block = LockHostHandle(procs, handle);
-    if (block != nullptr)
-        WriteParamsBlock(params, reinterpret_cast<uint8_t*>(block));
-    UnlockHostHandle(procs, handle);
+    StoreParamBlock(filterRecord, HandleServices(), int32_t(kSarvelBlockSize),
+                    [this](uint8_t* block) { WriteParamsBlock(params, block); });
 }
 
 bool CSarvelFilter::LoadParamsFromHandle()
@@ -198,10 +195,7 @@ bool CSarvelFilter::LoadParamsFromHandle()
     if (handle == nullptr)
         return false;
     const int32_t size = GetHostHandleSize(procs, handle);
-    Ptr block = LockHostHandle(procs, handle);
-    const bool isValid = ReadParamsBlock(reinterpret_cast<const uint8_t*>(block),
-                                         block != nullptr && size > 0 ? std::size_t(size) : 0,
-                                         params);
-    UnlockHostHandle(procs, handle);
-    return isValid;
+    const HostHandleLock lock(procs, handle);
+    return ReadParamsBlock(reinterpret_cast<const uint8_t*>(lock.Data()),
+                           lock.Data() != nullptr && size > 0 ? std::size_t(size) : 0, params);
 }

@@ -42,10 +42,6 @@ public:
     bool ReadScriptingParams();  // true: the dialog is wanted (or no descriptor to read)
     void WriteScriptingParams();
 
-    // Loads the remembered settings of the last confirmed dialog into params. Nothing is
-    // remembered yet, so it starts from the defaults.
-    void LoadSavedParams();
-
     // Adds rows finished by a worker to progressRows. Called on worker threads.
     virtual void AddProgress(int32_t rows);
     int32_t ProgressRows();

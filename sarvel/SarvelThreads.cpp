@@ -6,6 +6,7 @@
 #include <boost/chrono/duration.hpp>
 #include <boost/thread/thread.hpp>
 
+#include "DistanceTransform.h"
 #include "SarvelFilter.h"
 #include "SpreadEngine.h"
 
@@ -25,6 +26,11 @@ public:
 
 private:
     SarvelThread& job_;
+};
+
+class WorkerStop : public StopCheck {
+public:
+    bool IsStopRequested() override { return boost::this_thread::interruption_requested(); }
 };
 
 } // namespace
@@ -52,8 +58,15 @@ void SarvelThread::Run()
     settings.isCmyk = isCmyk;
     settings.paintsRemainderWhite = paramsRef.PaintsRemainderWhite();
 
+    // A worker stopped here leaves the others at the wait, where the same interruption
+    // ends them; nothing has been painted yet.
+    WorkerStop stop;
+    if (!field->MeasureColumns(input, isCmyk, startColumn, endColumn, &stop))
+        return;
+    columnsMeasured->wait();
+
     WorkerBands bands(*this);
-    SpreadRows(input, output, settings, search, startRow, endRow, &bands);
+    SpreadRows(input, output, settings, search, *field, startRow, endRow, &bands);
 }
 
 void SarvelThread::ReportRows(int32_t rowsDone)
@@ -98,6 +111,13 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
     }
     workerFailed = false;
 
+    // The distance field lives for this pass only; its reach is that of every worker's
+    // fresh search.
+    const uint16_t maxRings = uint16_t(prototype.paramsRef.maxDepth);
+    DistanceField field(prototype.imageWidth, height,
+                        SearchReach(CPixelDistance::kBuiltRings, maxRings));
+    boost::barrier columnsMeasured{unsigned(workerCount)};
+
     boost::thread_group group;
     // Whatever happens on this thread, no worker may outlive the step: they use the
     // host's buffers.
@@ -119,6 +139,12 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
             StripeRows(height, workerCount, i, startRow, endRow);
             job.startRow = uint16_t(startRow);
             job.endRow = uint16_t(endRow);
+            int32_t startColumn = 0, endColumn = 0;
+            StripeRows(prototype.imageWidth, workerCount, i, startColumn, endColumn);
+            job.startColumn = uint16_t(startColumn);
+            job.endColumn = uint16_t(endColumn);
+            job.field = &field;
+            job.columnsMeasured = &columnsMeasured;
             job.reportedRows = 0;
             last = group.create_thread(boost::bind(&ThreadProc, job));
         }

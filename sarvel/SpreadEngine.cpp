@@ -3,179 +3,41 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <limits>
+#include <cstdlib>
 #include <vector>
+
+#include "OffsetWalk.h"
 
 namespace {
 
-// Black tests, one per pixel form, so the hot loop has no per-pixel branch on the mode.
-struct CmykBlack {
-    int32_t blackPlane; // byte distance of plane 3 from the pixel
-    bool IsBlack(const uint8_t* p) const { return p[blackPlane] < kCmykBlackBelow; }
-};
-
-struct RgbBlack3 {
-    int32_t planeStep;
-    bool IsBlack(const uint8_t* p) const
-    {
-        return (int(p[0] > kRgbBlackAtMost) | int(p[planeStep] > kRgbBlackAtMost) |
-                int(p[2 * planeStep] > kRgbBlackAtMost)) == 0;
+// Bands of rows from firstRow to endRow, each followed by the listener.
+template <class RunBand>
+bool RunBands(int32_t firstRow, int32_t endRow, BandListener* listener, RunBand&& runBand)
+{
+    for (int32_t bandTop = firstRow; bandTop < endRow; bandTop += kBandRows) {
+        const int32_t bandRows = std::min(kBandRows, endRow - bandTop);
+        runBand(bandTop, bandRows);
+        if (listener != nullptr && !listener->BandFinished(bandTop + bandRows - firstRow))
+            return false;
     }
-};
+    return true;
+}
 
-struct RgbBlackN {
-    int32_t planeStep;
-    int32_t planes;
-    bool IsBlack(const uint8_t* p) const
-    {
-        for (int32_t k = 0; k < planes; ++k)
-            if (p[k * planeStep] > kRgbBlackAtMost)
-                return false;
-        return true;
-    }
-};
-
-struct Painter {
-    int32_t planes;
-    int32_t inPlaneStep;
-    int32_t outPlaneStep;
-
-    void Copy(const uint8_t* from, uint8_t* to) const
-    {
-        for (int32_t k = 0; k < planes; ++k)
-            to[k * outPlaneStep] = from[k * inPlaneStep];
-    }
-    void Fill(uint8_t value, uint8_t* to) const
-    {
-        for (int32_t k = 0; k < planes; ++k)
-            to[k * outPlaneStep] = value;
-    }
-};
-
-// CPixelDistance's table in the form the pixel loop wants: per entry the offset for the
-// bounds test and its distance in input bytes, so each candidate costs a bounds test, one
-// address and the black test. Index-aligned with the search's table; rebuilt when it grows.
-class WalkTable {
-public:
-    struct Entry {
-        int64_t inBytes; // dy * rowBytes + dx * columnStep of the input
-        int32_t dx;
-        int32_t dy;
-    };
-
-    WalkTable(CPixelDistance& search, const PixelView& input)
-        : search_(search), rowBytes_(input.rowBytes), columnStep_(input.columnStep)
-    {
-        Rebuild();
-    }
-
-    // First entry a search of this start radius looks at: the first of key radius
-    // squared, or the first of all when no entry has that key.
-    std::size_t StartIndex(uint32_t radius) const
-    {
-        assert(radius <= search_.completeKey);
-        return radius < squareIndex_.size() ? squareIndex_[radius] : 0;
-    }
-
-    // Entries [0, Limit()) are every offset up to the search's complete key.
-    std::size_t Limit() const { return limit_; }
-    const Entry* Entries() const { return entries_.data(); }
-    bool MayGrow() const { return search_.ringCount < search_.maxRings; }
-
-    // Adds the next ring by letting the search itself walk into it, so the new entries
-    // land exactly where a search's own growth puts them. Entries up to the old limit
-    // keep their places. Throws as the search does when the ring cannot be allocated.
-    void Grow()
-    {
-        CPixelDistance& search = search_;
-        const uint16_t before = search.ringCount;
-        search.minDy = search.minDx = std::numeric_limits<int32_t>::min();
-        search.maxDy = search.maxDx = std::numeric_limits<int32_t>::max();
-        int32_t dx = 0, dy = 0;
-        bool isFound = search.StartSearch(before, dx, dy);
-        while (isFound && search.ringCount == before)
-            isFound = search.NextOffset(dx, dy);
-        Rebuild();
-    }
-
-private:
-    void Rebuild()
-    {
-        const CPixelDistance& search = search_;
-        const std::size_t count = search.EntryCount();
-        entries_.resize(count);
-        limit_ = count;
-        for (std::size_t i = 0; i < count; ++i) {
-            const OffsetEntry& e = search.EntryAt(i);
-            entries_[i] = Entry{e.dy * rowBytes_ + e.dx * columnStep_, e.dx, e.dy};
-            if (e.key > search.completeKey && limit_ == count)
-                limit_ = i;
-        }
-        // Keys reach 2 * ringCount^2, so larger radii have no entry of their own.
-        std::size_t radii = 0;
-        while (uint64_t(radii) * radii <= 2ull * search.ringCount * search.ringCount)
-            ++radii;
-        squareIndex_.assign(radii, 0);
-        for (std::size_t r = 1; r < radii; ++r) {
-            const std::size_t at = LowerBoundOfKey(uint32_t(r * r));
-            if (at < count && search.EntryAt(at).key == uint32_t(r * r))
-                squareIndex_[r] = at;
-        }
-    }
-
-    std::size_t LowerBoundOfKey(uint32_t key) const
-    {
-        std::size_t lo = 0, hi = search_.EntryCount();
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (search_.EntryAt(mid).key < key)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    }
-
-    CPixelDistance& search_;
-    const int64_t rowBytes_;
-    const int64_t columnStep_;
-    std::vector<Entry> entries_;
-    std::size_t limit_ = 0;
-    std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
-};
-
-// A search gives up after this many offsets in a row outside the image, as
-// CPixelDistance's own walk does; only thin images get there.
-constexpr int kRejectLimit = 8;
-
+// The reference pass: down column 0, up column 1, down column 2... inside each band, so
+// consecutive pixels are always neighbours, which keeps the carried radius valid.
 template <class Black>
-class Spreader {
+class Walker {
 public:
-    Spreader(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-             CPixelDistance& search, Black black)
-        : in_(input), out_(output), table_(search, input), black_(black),
-          painter_{input.planes, input.planeStep, output.planeStep},
-          paintsWhite_(settings.paintsRemainderWhite)
+    Walker(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+           CPixelDistance& search, Black black)
+        : in_(input), out_(output), black_(black),
+          walker_(input, output, settings.paintsRemainderWhite, search, black)
     {
     }
 
-    bool Run(int32_t firstRow, int32_t endRow, BandListener* listener)
-    {
-        for (int32_t bandTop = firstRow; bandTop < endRow; bandTop += kBandRows) {
-            const int32_t bandRows = std::min(kBandRows, endRow - bandTop);
-            RunBand(bandTop, bandRows);
-            if (listener != nullptr && !listener->BandFinished(bandTop + bandRows - firstRow))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    // Down column 0, up column 1, down column 2...: consecutive pixels are always
-    // neighbours, which keeps the carried radius valid.
     void RunBand(int32_t bandTop, int32_t bandRows)
     {
-        carried_ = 1;
+        uint16_t carried = 1;
         bool isDownwards = true;
         for (int32_t x = 0; x < in_.width; ++x) {
             int32_t y = isDownwards ? bandTop : bandTop + bandRows - 1;
@@ -186,9 +48,9 @@ private:
             uint8_t* outPixel = out_.Pixel(x, y);
             for (int32_t i = 0; i < bandRows; ++i) {
                 if (black_.IsBlack(inPixel))
-                    PaintBlack(x, y, inPixel, outPixel);
+                    carried = walker_.PaintFromCarried(x, y, carried, inPixel, outPixel);
                 else
-                    carried_ = 1;
+                    carried = 1;
                 y += yStep;
                 inPixel += inStep;
                 outPixel += outStep;
@@ -197,87 +59,250 @@ private:
         }
     }
 
-    // Walks the offsets in order of distance from the pixel until one lands on a source.
-    void PaintBlack(int32_t x, int32_t y, const uint8_t* inPixel, uint8_t* outPixel)
+private:
+    const PixelView& in_;
+    const PixelView& out_;
+    const Black black_;
+    OffsetWalker<Black> walker_;
+};
+
+// The fast pass. Where a search cannot end on eight offsets outside before it reaches the
+// nearest source (always, unless the image is thin next to the depth), its result is the
+// first source in table order among the offsets of the pixel's squared distance, which the
+// distance field and the key index give in a few steps; the radius carried from pixel to
+// pixel only moves where such a search starts, never what it finds. The other pixels are
+// searched offset by offset after their band, in the reference pass's order.
+template <class Black>
+class FieldSpreader {
+public:
+    FieldSpreader(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+                  CPixelDistance& search, const DistanceField& field, Black black)
+        : in_(input), out_(output), field_(field),
+          walker_(input, output, settings.paintsRemainderWhite, search, black),
+          painter_{input.planes, input.planeStep, output.planeStep},
+          paintsWhite_(settings.paintsRemainderWhite),
+          rowSites_(std::size_t(input.width))
     {
-        // The previous pixel, one step away, found nothing nearer than the axis offset it
-        // reached, so nothing here lies nearer than one less.
-        const uint32_t startRadius = carried_ > 1 ? carried_ - 1u : carried_;
-        uint32_t carried = startRadius;
-        const uint32_t width = uint32_t(in_.width);
-        const uint32_t height = uint32_t(in_.height);
-        const WalkTable::Entry* entries = table_.Entries();
-        std::size_t limit = table_.Limit();
-        std::size_t i = table_.StartIndex(startRadius);
-        const uint8_t* lastInside = nullptr;
-        int rejected = 0;
-        for (;;) {
-            if (i >= limit) {
-                if (!table_.MayGrow())
-                    break; // nothing within reach
-                table_.Grow();
-                entries = table_.Entries();
-                limit = table_.Limit();
-                continue;
-            }
-            const WalkTable::Entry& entry = entries[i++];
-            if (uint32_t(x + entry.dx) < width && uint32_t(y + entry.dy) < height) {
-                rejected = 0;
-                if (entry.dy == 0)
-                    carried = uint32_t(entry.dx < 0 ? -entry.dx : entry.dx);
-                const uint8_t* candidate = inPixel + entry.inBytes;
-                if (!black_.IsBlack(candidate)) {
-                    carried_ = uint16_t(carried);
-                    painter_.Copy(candidate, outPixel);
-                    return;
+    }
+
+    void RunBand(int32_t bandTop, int32_t bandRows)
+    {
+        // Row by row, every pixel whose search cannot end on eight offsets outside; the
+        // others, if any, after the band in scan order.
+        const int32_t width = in_.width;
+        bool hasOthers = false;
+        for (int32_t r = 0; r < bandRows; ++r) {
+            const int32_t y = bandTop + r;
+            int32_t* sites = rowSites_.data();
+            field_.RowSites(y, sites, scratch_);
+            // Below this key every pixel of the row is safe; the reach usually is.
+            const uint64_t safeBelow =
+                field_.KnownReach() < field_.Reach() ? 0 : SafeBelow(SmallestRoom(y));
+            const bool isRowSafe = field_.ReachKey() < safeBelow;
+            const uint16_t* heights = field_.HeightRow(y);
+            const uint8_t* inRow = in_.Row(y);
+            uint8_t* outPixel = out_.Row(y);
+            for (int32_t x = 0; x < width; ++x, outPixel += out_.columnStep) {
+                const int32_t site = sites[x];
+                if (site == kSourcePixel)
+                    continue;
+                if (!isRowSafe && SearchedKey(x, y, site) >= safeBelow &&
+                    MayEndOutside(x, y, site, Room(x, y))) {
+                    hasOthers = true;
+                    continue;
                 }
-                lastInside = candidate;
-            } else if (++rejected == kRejectLimit) {
-                // Thin images only. The offset that ended the search lies outside, so take
-                // the last black candidate inside, or the pixel itself.
-                carried_ = uint16_t(carried);
-                painter_.Copy(lastInside != nullptr ? lastInside : inPixel, outPixel);
-                return;
+                PaintNearest(x, y, site, heights, inRow, outPixel);
             }
         }
-        carried_ = uint16_t(carried);
-        if (paintsWhite_)
-            painter_.Fill(255, outPixel);
+        if (hasOthers)
+            WalkBandInScanOrder(bandTop, bandRows);
+    }
+
+private:
+    // The smaller of the pixel's larger distance to the left or right edge and its larger
+    // distance to the top or bottom edge: below key (room + 1)^2 no search meets eight
+    // offsets in a row outside.
+    uint32_t Room(int32_t x, int32_t y) const
+    {
+        const int32_t across = std::max(x, in_.width - 1 - x);
+        const int32_t down = std::max(y, in_.height - 1 - y);
+        return uint32_t(std::min(across, down));
+    }
+    uint32_t SmallestRoom(int32_t y) const
+    {
+        return std::min(uint32_t(in_.width - 1 - (in_.width - 1) / 2),
+                        uint32_t(std::max(y, in_.height - 1 - y)));
+    }
+    static uint64_t SafeBelow(uint32_t room) { return uint64_t(room + 1) * (room + 1); }
+
+    // Whether the field tells the black pixel's distance: not for one found beyond the
+    // known reach when that falls short of the reach.
+    bool IsKnown(int32_t site) const
+    {
+        return site != kBeyondReach || field_.KnownReach() == field_.Reach();
+    }
+
+    // How far the black pixel's search goes: its squared distance, or the reach's.
+    uint64_t SearchedKey(int32_t x, int32_t y, int32_t site) const
+    {
+        return site == kBeyondReach ? field_.ReachKey() : field_.KeyOf(x, y, site);
+    }
+
+    // Whether the black pixel's search could end on eight offsets outside before its
+    // result: the key it searches to is not below (room + 1)^2. Unknown distances count
+    // as such.
+    bool MayEndOutside(int32_t x, int32_t y, int32_t site, uint32_t room) const
+    {
+        return !IsKnown(site) || SearchedKey(x, y, site) >= SafeBelow(room);
+    }
+
+    // The pixels of a band whose searches may end outside, in the reference pass's order,
+    // carrying the radius through each run of them; any other pixel restarts it, since a
+    // search that starts within the room reaches (room + 1)^2 in one state.
+    void WalkBandInScanOrder(int32_t bandTop, int32_t bandRows)
+    {
+        const int32_t width = in_.width;
+        bandSites_.resize(std::size_t(kBandRows) * std::size_t(width));
+        for (int32_t r = 0; r < bandRows; ++r)
+            field_.RowSites(bandTop + r, bandSites_.data() + std::size_t(r) * width, scratch_);
+        uint16_t carried = 1;
+        bool isDownwards = true;
+        for (int32_t x = 0; x < width; ++x) {
+            for (int32_t i = 0; i < bandRows; ++i) {
+                const int32_t r = isDownwards ? i : bandRows - 1 - i;
+                const int32_t y = bandTop + r;
+                const int32_t site = bandSites_[std::size_t(r) * width + x];
+                const uint32_t room = Room(x, y);
+                if (site == kSourcePixel || !MayEndOutside(x, y, site, room)) {
+                    carried = 1;
+                    continue;
+                }
+                // A pixel of unknown distance may even have a source within its room.
+                const uint32_t startRadius = carried > 1 ? carried - 1u : carried;
+                const uint8_t* inPixel = in_.Pixel(x, y);
+                uint8_t* outPixel = out_.Pixel(x, y);
+                carried = startRadius <= std::max(room, 1u) && IsKnown(site)
+                              ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel)
+                              : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel);
+            }
+            isDownwards = !isDownwards;
+        }
+    }
+
+    // The first source in table order among the offsets of the pixel's squared distance,
+    // given a site: a column that holds a nearest source. `heights` and `inRow` are the
+    // pixel's row in the field and in the input.
+    void PaintNearest(int32_t x, int32_t y, int32_t site, const uint16_t* heights,
+                      const uint8_t* inRow, uint8_t* outPixel) const
+    {
+        if (site == kBeyondReach) {
+            if (paintsWhite_)
+                painter_.Fill(255, outPixel);
+            return;
+        }
+        if (IsTied(site)) {
+            PaintTied(x, y, site, heights, outPixel);
+            return;
+        }
+        // Every nearest source lies in this column, up or down, and both offsets belong to
+        // one group, where the one below comes first in a column right of the centre or
+        // through it, the one above first in a column left of it.
+        const uint16_t entry = heights[site];
+        const int64_t up = entry & kHeightBits;
+        const bool isBelow = site >= x ? (entry & kSourceBelow) != 0 : (entry & kSourceAbove) == 0;
+        painter_.Copy(inRow + (isBelow ? up : -up) * in_.rowBytes + int64_t(site) * in_.columnStep,
+                      outPixel);
+    }
+
+    // The same where other columns may hold sources as near: the groups of the squared
+    // distance in table order, each offset in turn.
+    void PaintTied(int32_t x, int32_t y, int32_t site, const uint16_t* heights,
+                   uint8_t* outPixel) const
+    {
+        const int32_t column = SiteColumn(site);
+        const int32_t up = heights[column] & kHeightBits;
+        const int32_t across = x > column ? x - column : column - x;
+        const uint32_t width = uint32_t(in_.width);
+        const bool isFound = field_.Keys().ForEachGroup(
+            field_.KeyOf(x, y, site), std::max(across, up), std::min(across, up),
+            [&](int32_t a, int32_t i) {
+                OffsetEntry group[8];
+                const int count = WriteGroup(a, i, group);
+                for (int k = 0; k < count; ++k) {
+                    // A source at this offset would be a nearest one, so the nearest source
+                    // in its column lies exactly this far on this side: this row's entry
+                    // tells, without touching the row of the source.
+                    const int32_t dy = group[k].dy, sx = x + group[k].dx;
+                    const uint16_t side = dy > 0 ? kSourceBelow : dy < 0 ? kSourceAbove : 0;
+                    if (uint32_t(sx) < width &&
+                        (heights[sx] & (kHeightBits | side)) == (uint16_t(std::abs(dy)) | side)) {
+                        painter_.Copy(in_.Pixel(sx, y + dy), outPixel);
+                        return true;
+                    }
+                }
+                return false;
+            });
+        assert(isFound);
+        (void)isFound;
     }
 
     const PixelView& in_;
     const PixelView& out_;
-    WalkTable table_;
-    const Black black_;
-    const Painter painter_;
+    const DistanceField& field_;
+    OffsetWalker<Black> walker_;
+    const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
-    uint16_t carried_ = 1;
+    std::vector<int32_t> rowSites_;  // a row's nearest source columns
+    std::vector<int32_t> bandSites_; // a band's, row after row, when some pixels need the walk
+    RowScratch scratch_;
 };
 
-template <class Black>
-bool Spread(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-            CPixelDistance& search, Black black, int32_t firstRow, int32_t endRow,
-            BandListener* listener)
-{
-    Spreader<Black> spreader(input, output, settings, search, black);
-    return spreader.Run(firstRow, endRow, listener);
-}
-
-} // namespace
-
-bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener)
+void CheckViews(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+                int32_t firstRow, int32_t endRow)
 {
     assert(input.width == output.width && input.height == output.height);
     assert(input.planes == output.planes && input.planes > 0);
     assert(!settings.isCmyk || input.planes >= 4);
     assert(0 <= firstRow && endRow <= input.height);
-    if (settings.isCmyk)
-        return Spread(input, output, settings, search, CmykBlack{3 * input.planeStep}, firstRow,
-                      endRow, listener);
-    if (input.planes == 3)
-        return Spread(input, output, settings, search, RgbBlack3{input.planeStep}, firstRow,
-                      endRow, listener);
-    return Spread(input, output, settings, search, RgbBlackN{input.planeStep, input.planes},
-                  firstRow, endRow, listener);
+    (void)input, (void)output, (void)settings, (void)firstRow, (void)endRow;
+}
+
+} // namespace
+
+bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+                CPixelDistance& search, const DistanceField& field, int32_t firstRow,
+                int32_t endRow, BandListener* listener)
+{
+    CheckViews(input, output, settings, firstRow, endRow);
+    assert(field.Width() == input.width && field.Height() == input.height);
+    assert(field.Reach() == SearchReach(search));
+    return WithBlackTest(input, settings.isCmyk, [&](auto black) {
+        FieldSpreader<decltype(black)> spreader(input, output, settings, search, field, black);
+        return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
+            spreader.RunBand(top, rows);
+        });
+    });
+}
+
+bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+                CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener)
+{
+    CheckViews(input, output, settings, firstRow, endRow);
+    if (input.width == 0 || firstRow >= endRow)
+        return RunBands(firstRow, endRow, listener, [](int32_t, int32_t) {});
+    DistanceField field(input.width, input.height, SearchReach(search));
+    field.MeasureColumns(input, settings.isCmyk, 0, input.width, nullptr);
+    return SpreadRows(input, output, settings, search, field, firstRow, endRow, listener);
+}
+
+bool WalkRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+              CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener)
+{
+    CheckViews(input, output, settings, firstRow, endRow);
+    return WithBlackTest(input, settings.isCmyk, [&](auto black) {
+        Walker<decltype(black)> walker(input, output, settings, search, black);
+        return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
+            walker.RunBand(top, rows);
+        });
+    });
 }

@@ -2,20 +2,23 @@
 // that is not black, within a maximum depth. It reads only the input view and writes
 // only output pixels of the rows it is given, so a painted pixel never becomes a source
 // and several row ranges can run at once.
+//
+// Two passes give the same bytes. WalkRows searches offset by offset around every black
+// pixel, as the pass is defined; it is the reference. SpreadRows works from the exact
+// distance transform of the image and searches offset by offset only where a search could
+// end on eight offsets in a row outside the image before its nearest source (thin images,
+// depths beyond half the image), so its cost does not grow with the depth.
 #pragma once
 
 #include <cstdint>
 
+#include "BlackPixels.h"
+#include "DistanceTransform.h"
 #include "colour/PixelDistance.h"
 #include "framework/PixelView.h"
 
 // Rows are handled in bands; progress and cancellation are checked once per band.
 constexpr int32_t kBandRows = 42;
-
-// A pixel is black in CMYK when its black plane (0 = full ink) is below this...
-constexpr uint8_t kCmykBlackBelow = 60;
-// ...and in RGB when every plane is at most this.
-constexpr uint8_t kRgbBlackAtMost = 8;
 
 struct SpreadSettings {
     bool isCmyk = false;
@@ -32,8 +35,29 @@ protected:
     ~BandListener() = default;
 };
 
-// Spreads colours into the black pixels of rows [firstRow, endRow). `search` carries the
-// ring limit (maxRings) and its table grows as deep searches need it. Input and output
+// How far a search with this ring limit reaches: every offset within this distance.
+inline uint32_t SearchReach(uint16_t ringCount, uint16_t maxRings)
+{
+    return ringCount > maxRings ? ringCount : maxRings;
+}
+inline uint32_t SearchReach(const CPixelDistance& search)
+{
+    return SearchReach(search.ringCount, search.maxRings);
+}
+
+// Spreads colours into the black pixels of rows [firstRow, endRow), using `field`, whose
+// columns are all measured and whose reach is SearchReach(search). `search` serves the
+// searches that must go offset by offset; its table grows as they need. Input and output
 // views describe the same image. Answers false when the listener stopped the pass.
 bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+                CPixelDistance& search, const DistanceField& field, int32_t firstRow,
+                int32_t endRow, BandListener* listener);
+
+// The same, measuring the distance field of the whole image first.
+bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
                 CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener);
+
+// The reference: every black pixel searched offset by offset. `search` carries the ring
+// limit (maxRings) and its table grows as deep searches need it.
+bool WalkRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
+              CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener);

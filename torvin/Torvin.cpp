@@ -5,23 +5,24 @@
 #include <string>
 
 #include "AntiAliasCleanUp.h"
+#include "TorvinDialog.h"
+#include "TorvinPrefs.h"
 #include "colour/Palette.h"
+#include "framework/AboutBox.h"
+#include "framework/AboutBoxResources.h"
 
 namespace {
 constexpr const char* kProductName = "Torvin";
 constexpr const char* kVersionText = "v2.2 August 2020";
-constexpr const char* kLegalNotice = "Copyright (c) the Korvane developers. All rights reserved.";
-constexpr const char* kStoreAddress = "https://korvane.example/store";
-constexpr const char* kHomeAddress = "https://korvane.example/";
 } // namespace
 
 CTorvin::CTorvin()
 {
     productName = kProductName;
     versionText = kVersionText;
-    legalNotice = kLegalNotice;
-    storeAddress = kStoreAddress;
-    homeAddress = kHomeAddress;
+    legalNotice = kMakerLegalNotice;
+    storeAddress = kMakerStoreAddress;
+    homeAddress = kMakerHomeAddress;
     // The plain test-and-paint function reaches the run's filter through this pointer.
     gPaintingEngine = &engine;
 }
@@ -32,13 +33,25 @@ CTorvin::~CTorvin()
         gPaintingEngine = nullptr;
 }
 
-OSErr CTorvin::DoAbout() { return noErr; }
+OSErr CTorvin::DoAbout()
+{
+    // A box that cannot be shown is not the host's concern: the step still succeeds.
+    ShowAboutBox();
+    return noErr;
+}
 
 OSErr CTorvin::DoParameters()
 {
-    // The settings start at the record's defaults; the descriptor is read over them.
-    // Without a dialog to edit them, a request for the dialog confirms them as they are.
-    ReadScriptingParams(params);
+    // The last confirmed settings, then whatever the host plays back over them.
+    LoadPrefs(params);
+    if (!ReadScriptingParams(params)) {
+        // Played back without the dialog: nothing is remembered.
+        StoreParamsToHandle(params);
+        return noErr;
+    }
+    if (!ShowTorvinDialog())
+        return userCanceledErr;
+    SavePrefs(params);
     StoreParamsToHandle(params);
     return noErr;
 }
@@ -115,7 +128,12 @@ bool CTorvin::EngineHost::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]
 
 bool CTorvin::EngineHost::ConvertSwatch(const SwatchEntry& swatch, uint8_t colour[4])
 {
-    return filter_.CPSFilter::ConvertSwatch(swatch, colour);
+    // A swatch of a space the host cannot convert from is not offered to it.
+    const int16_t space = HostColorSpace(swatch);
+    int16_t components[4];
+    if (space < 0 || !SwatchComponents(swatch, components))
+        return false;
+    return filter_.ConvertColor(space, components, colour);
 }
 
 void CTorvin::EngineHost::ReportProgress(int32_t done, int32_t total)

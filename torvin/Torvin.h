@@ -8,6 +8,7 @@
 
 #include "FillEngine.h"
 #include "TorvinParams.h"
+#include "framework/Descriptors.h"
 #include "framework/PSFilter.h"
 
 class CPSPalette;
@@ -29,7 +30,7 @@ public:
     bool ReadScriptingParams(CTorvinParams& record);
     // The colour object under the reader's current key; `previous` when the key's value
     // cannot be opened as an object.
-    RGBColor ReadColorObject(PIReadDescriptor reader, const RGBColor& previous);
+    RGBColor ReadColorObject(DescriptorReader& reader, const RGBColor& previous);
     // Hands the host a new descriptor holding the whole record, for recording.
     void WriteScriptingParams(const CTorvinParams& record);
     // Takes the record from the host's parameter handle; false (defaults set, when the

@@ -12,21 +12,19 @@ namespace {
 // Puts one colour as an object of three integers plus the zero key. A colour whose object
 // cannot be built or put is left out; the other keys are still written.
 void PutColorObject(PIDescriptorParameters* block, const HandleProcs* handles,
-                    PIWriteDescriptor writer, DescriptorKeyID key, const RGBColor& colour)
+                    DescriptorWriter& writer, DescriptorKeyID key, const RGBColor& colour)
 {
-    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
-    PIWriteDescriptor object = procs->openWriteDescriptorProc();
-    if (object == nullptr)
+    DescriptorWriter object(block, handles);
+    if (!object.IsOpen())
         return;
-    procs->putIntegerProc(object, torvin::keyRed, colour.red);
-    procs->putIntegerProc(object, torvin::keyGreen, colour.green);
-    procs->putIntegerProc(object, torvin::keyBlue, colour.blue);
-    procs->putIntegerProc(object, 0, 0);
-    PIDescriptorHandle objectHandle = nullptr;
-    if (procs->closeWriteDescriptorProc(object, &objectHandle) != noErr || objectHandle == nullptr)
+    object.PutInteger(torvin::keyRed, colour.red);
+    object.PutInteger(torvin::keyGreen, colour.green);
+    object.PutInteger(torvin::keyBlue, colour.blue);
+    object.PutInteger(0, 0);
+    ScopedHostHandle objectHandle(handles);
+    if (object.CloseIntoObject(objectHandle) != noErr || objectHandle.Get() == nullptr)
         return;
-    if (PutObjectKey(block, handles, writer, key, torvin::classRGBColor, objectHandle) != noErr)
-        DisposeHostHandle(handles, objectHandle);
+    writer.PutObject(key, torvin::classRGBColor, objectHandle);
 }
 
 } // namespace
@@ -37,34 +35,31 @@ bool CTorvin::ReadScriptingParams(CTorvinParams& record)
     if (!HostDescriptorsAvailable(block))
         return true;
 
-    const ReadDescriptorProcs* procs = block->readDescriptorProcs;
+    const HandleProcs* handles = HandleServices();
     // Writable: a host may mark the keys it handed out.
     DescriptorKeyID keys[] = {torvin::keyFlagColor,   torvin::keyFillColor, torvin::keyPaletteFile,
                               torvin::keyTolerance,   torvin::keyRandomColors,
                               torvin::keyMeasureArea, torvin::keyFlagAreas, torvin::keyJoinAreas,
                               torvin::keyFlagSize,    torvin::keyJoinSize,
                               torvin::keyPaintGreyPixels, 0};
-    PIReadDescriptor reader = procs->openReadDescriptorProc(block->descriptor, keys);
-    if (reader == nullptr)
+    DescriptorReader reader(block, handles, keys);
+    if (!reader.IsOpen())
         return IsDialogRequested(block);
 
-    const HandleProcs* handles = HandleServices();
     // A failed get leaves the value the field had.
     const auto readFlag = [&](uint8_t& field) {
         Boolean value = field != 0;
-        procs->getBooleanProc(reader, &value);
+        reader.GetBoolean(value);
         field = value ? 1 : 0;
     };
     const auto readInteger = [&](int32_t previous) {
         int32_t value = previous;
-        procs->getIntegerProc(reader, &value);
+        reader.GetInteger(value);
         return value;
     };
 
     DescriptorKeyID key = 0;
-    DescriptorTypeID type = 0;
-    int32_t flags = 0;
-    while (procs->getKeyProc(reader, &key, &type, &flags)) {
+    while (reader.NextKey(key)) {
         switch (key) {
         case torvin::keyFlagColor:
             record.flagColor = ReadColorObject(reader, record.flagColor);
@@ -73,12 +68,10 @@ bool CTorvin::ReadScriptingParams(CTorvinParams& record)
             record.fillColor = ReadColorObject(reader, record.fillColor);
             break;
         case torvin::keyPaletteFile: {
-            Handle text = nullptr;
-            procs->getTextProc(reader, &text);
-            if (text != nullptr) {
-                StringFromTextHandle(handles, text, record.paletteFile, sizeof(record.paletteFile));
-                DisposeHostHandle(handles, text);
-            }
+            ScopedHostHandle text(handles);
+            reader.GetText(text.Slot());
+            if (text.Get() != nullptr)
+                StringFromTextHandle(handles, text.Get(), record.paletteFile, sizeof(record.paletteFile));
             break;
         }
         case torvin::keyTolerance:
@@ -109,32 +102,27 @@ bool CTorvin::ReadScriptingParams(CTorvinParams& record)
             break;
         }
     }
-    CloseDescriptorReader(block, handles, reader);
+    reader.Close();
     return IsDialogRequested(block);
 }
 
-RGBColor CTorvin::ReadColorObject(PIReadDescriptor reader, const RGBColor& previous)
+RGBColor CTorvin::ReadColorObject(DescriptorReader& reader, const RGBColor& previous)
 {
-    const ReadDescriptorProcs* procs = filterRecord->descriptorParameters->readDescriptorProcs;
-    const HandleProcs* handles = HandleServices();
-
+    PIDescriptorParameters* block = filterRecord->descriptorParameters;
+    // Declared before the object's reader, so that the reader is closed first.
+    ScopedHostHandle object(HandleServices());
     DescriptorClassID objectClass = 0;
-    PIDescriptorHandle object = nullptr;
-    procs->getObjectProc(reader, &objectClass, &object);
-    if (object == nullptr)
+    reader.GetObject(&objectClass, object.Slot());
+    if (object.Get() == nullptr)
         return previous;
 
     DescriptorKeyID keys[] = {torvin::keyRed, torvin::keyGreen, torvin::keyBlue, 0};
-    PIReadDescriptor components = procs->openReadDescriptorProc(object, keys);
-    if (components == nullptr) {
-        DisposeHostHandle(handles, object);
+    DescriptorReader components(block, object.Get(), keys);
+    if (!components.IsOpen())
         return previous;
-    }
     RGBColor colour{0, 0, 0};
     DescriptorKeyID key = 0;
-    DescriptorTypeID type = 0;
-    int32_t flags = 0;
-    while (procs->getKeyProc(components, &key, &type, &flags)) {
+    while (components.NextKey(key)) {
         uint16_t* component = key == torvin::keyRed     ? &colour.red
                               : key == torvin::keyGreen ? &colour.green
                               : key == torvin::keyBlue  ? &colour.blue
@@ -142,22 +130,19 @@ RGBColor CTorvin::ReadColorObject(PIReadDescriptor reader, const RGBColor& previ
         if (component == nullptr)
             continue;
         int32_t value = *component;
-        procs->getIntegerProc(components, &value);
+        components.GetInteger(value);
         *component = uint16_t(value);
     }
-    procs->closeReadDescriptorProc(components);
-    DisposeHostHandle(handles, object);
     return colour;
 }
 
 void CTorvin::WriteScriptingParams(const CTorvinParams& record)
 {
     PIDescriptorParameters* block = filterRecord->descriptorParameters;
-    PIWriteDescriptor writer = OpenDescriptorWriter(block);
-    if (writer == nullptr)
-        return;
-    const WriteDescriptorProcs* procs = block->writeDescriptorProcs;
     const HandleProcs* handles = HandleServices();
+    DescriptorWriter writer(block, handles);
+    if (!writer.IsOpen())
+        return;
 
     PutColorObject(block, handles, writer, torvin::keyFillColor, record.fillColor);
     PutColorObject(block, handles, writer, torvin::keyFlagColor, record.flagColor);
@@ -165,22 +150,18 @@ void CTorvin::WriteScriptingParams(const CTorvinParams& record)
     // The path field may come from an untrusted handle without its NUL.
     char path[kPaletteFileSize + 1] = {};
     std::memcpy(path, record.paletteFile, kPaletteFileSize);
-    // The host copies the text, as it copies objects; keeping the handle would leak it.
-    if (Handle text = TextHandleFromString(handles, path)) {
-        procs->putTextProc(writer, torvin::keyPaletteFile, text);
-        DisposeHostHandle(handles, text);
-    }
+    writer.PutText(torvin::keyPaletteFile, path);
 
-    procs->putIntegerProc(writer, torvin::keyTolerance, record.tolerance);
-    procs->putBooleanProc(writer, torvin::keyRandomColors, record.randomColors != 0);
-    procs->putBooleanProc(writer, torvin::keyMeasureArea, record.measureArea != 0);
-    procs->putBooleanProc(writer, torvin::keyFlagAreas, record.flagAreas != 0);
-    procs->putBooleanProc(writer, torvin::keyJoinAreas, record.joinAreas != 0);
-    procs->putIntegerProc(writer, torvin::keyFlagSize, int32_t(record.flagSize));
-    procs->putIntegerProc(writer, torvin::keyJoinSize, int32_t(record.joinSize));
-    procs->putBooleanProc(writer, torvin::keyPaintGreyPixels, record.paintGreyPixels != 0);
+    writer.PutInteger(torvin::keyTolerance, record.tolerance);
+    writer.PutBoolean(torvin::keyRandomColors, record.randomColors != 0);
+    writer.PutBoolean(torvin::keyMeasureArea, record.measureArea != 0);
+    writer.PutBoolean(torvin::keyFlagAreas, record.flagAreas != 0);
+    writer.PutBoolean(torvin::keyJoinAreas, record.joinAreas != 0);
+    writer.PutInteger(torvin::keyFlagSize, int32_t(record.flagSize));
+    writer.PutInteger(torvin::keyJoinSize, int32_t(record.joinSize));
+    writer.PutBoolean(torvin::keyPaintGreyPixels, record.paintGreyPixels != 0);
 
-    CloseDescriptorWriter(block, handles, writer);
+    writer.CloseIntoBlock();
 }
 
 bool CTorvin::LoadParamsFromHandle(CTorvinParams& record)
@@ -194,11 +175,11 @@ bool CTorvin::LoadParamsFromHandle(CTorvinParams& record)
     bool isRead = false;
     _STorvinParams stored{};
     if (GetHostHandleSize(handles, parameters) >= int32_t(kTorvinParamsSize)) {
-        if (const Ptr data = LockHostHandle(handles, parameters)) {
-            std::memcpy(&stored, data, kTorvinParamsSize);
+        const HostHandleLock lock(handles, parameters);
+        if (lock.Data() != nullptr) {
+            std::memcpy(&stored, lock.Data(), kTorvinParamsSize);
             isRead = true;
         }
-        UnlockHostHandle(handles, parameters);
     }
     if (isRead) {
         stored.paletteFile[kPaletteFileSize - 1] = '\0';
@@ -212,29 +193,13 @@ bool CTorvin::LoadParamsFromHandle(CTorvinParams& record)
 
 void CTorvin::StoreParamsToHandle(const CTorvinParams& record)
 {
-    const HandleProcs* handles = HandleServices();
-    Handle parameters = filterRecord->parameters;
-    if (parameters == nullptr) {
-        parameters = NewHostHandle(handles, int32_t(kTorvinParamsSize));
-        filterRecord->parameters = parameters;
-    } else if (GetHostHandleSize(handles, parameters) != int32_t(kTorvinParamsSize)) {
-        // A handle that cannot be brought to the record's size is left alone rather than
-        // written past its end.
-        if (!HostHandlesAvailable(handles) ||
-            handles->setSizeProc(parameters, int32_t(kTorvinParamsSize)) != noErr ||
-            GetHostHandleSize(handles, parameters) != int32_t(kTorvinParamsSize))
-            return;
-    }
-    if (parameters == nullptr)
-        return;
-    if (const Ptr data = LockHostHandle(handles, parameters)) {
-        // Byte 6 and the gaps keep what the handle held.
+    // Byte 6 and the gaps keep what the handle held.
+    StoreParamBlock(filterRecord, HandleServices(), int32_t(kTorvinParamsSize), [&](uint8_t* data) {
         _STorvinParams stored;
         std::memcpy(&stored, data, kTorvinParamsSize);
         record.CopyTo(stored);
         std::memcpy(data, &stored, kTorvinParamsSize);
-    }
-    UnlockHostHandle(handles, parameters);
+    });
 }
 
 OSErr CTorvin::TakeRunParams(CTorvinParams& record)

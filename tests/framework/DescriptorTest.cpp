@@ -130,6 +130,39 @@ TEST_F(DescriptorTest, PutObjectKeyReleasesTheObjectOnlyWhenThePutSucceeds)
     handles.Dispose(result);
 }
 
+// The owners of readers and writers: an early return closes them and leaks nothing, and
+// the first error the host reported stays for the caller.
+TEST_F(DescriptorTest, OwnersCloseOnEveryPathAndKeepTheFirstError)
+{
+    Descriptor played;
+    played.items = {DescriptorItem::Flag(kKey, true)};
+    block.descriptor = descriptors.NewHandle(played);
+    {
+        DescriptorKeyID keys[] = {kKey, 0};
+        DescriptorReader reader(&block, procs, keys);
+        ASSERT_TRUE(reader.IsOpen());
+        DescriptorKeyID key = 0;
+        ASSERT_TRUE(reader.NextKey(key));
+        int32_t value = 0;
+        EXPECT_EQ(reader.GetInteger(value), pihost::errWrongDescriptorType);
+    }
+    EXPECT_EQ(descriptors.OpenReaders(), 0u);
+    EXPECT_EQ(block.descriptor, nullptr); // consumed
+
+    {
+        DescriptorWriter writer(&block, procs);
+        ASSERT_TRUE(writer.IsOpen());
+        ScopedHostHandle notADescriptor(procs, handles.FromBytes({'x'}));
+        const OSErr refused = writer.PutObject(kKey, hostapi::FourCC("RGBC"), notADescriptor);
+        EXPECT_NE(refused, noErr);
+        EXPECT_EQ(writer.PutInteger(kKey, 1), noErr);
+        EXPECT_EQ(writer.FirstError(), refused);
+    }
+    EXPECT_EQ(descriptors.OpenWriters(), 0u);
+    EXPECT_EQ(block.descriptor, nullptr); // nothing recorded
+    EXPECT_EQ(handles.LiveCount(), 0u);
+}
+
 TEST_F(DescriptorTest, TextsTravelWithoutTerminatorAndAreCutToTheBuffer)
 {
     const std::string longText(300, 'p');

@@ -174,6 +174,56 @@ TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
     }
 }
 
+// A set-size procedure that refuses, as a host out of memory does.
+OSErr RefusingSetSize(Handle, int32_t) { return memFullErr; }
+
+// The parameter block routine both filters store through: it makes or resizes the handle,
+// writes only into a block large enough, and hands back the host's first error.
+TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
+{
+    pihost::HandleSuite suite;
+    pihost::ScopedCurrentHost host(&suite, nullptr);
+    HandleProcs refusing = *suite.Procs();
+    refusing.setSizeProc = RefusingSetSize;
+    struct Case {
+        const char* name;
+        const HandleProcs* procs;
+        int32_t existingSize; // -1: no handle yet
+        OSErr result;
+        int32_t finalSize;
+        bool isWritten;
+    } cases[] = {
+        {"made when missing", suite.Procs(), -1, noErr, 12, true},
+        {"resized", suite.Procs(), 3, noErr, 12, true},
+        {"refused resize of a short handle", &refusing, 3, memFullErr, 3, false},
+        {"refused resize of a long handle", &refusing, 20, memFullErr, 20, true},
+        {"the module's own handle, long", nullptr, 20, noErr, 20, true},
+        {"the module's own handle, short", nullptr, 3, memFullErr, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterRecord record{};
+        if (c.existingSize >= 0)
+            record.parameters = NewHostHandle(c.procs, c.existingSize);
+        int writes = 0;
+        const OSErr result = StoreParamBlock(&record, c.procs, 12, [&writes](uint8_t* block) {
+            ++writes;
+            block[11] = 'x';
+        });
+        EXPECT_EQ(result, c.result);
+        const Handle parameters = record.parameters;
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_EQ(GetHostHandleSize(c.procs, parameters), c.finalSize);
+        EXPECT_EQ(writes, c.isWritten ? 1 : 0);
+        if (c.isWritten) {
+            EXPECT_EQ(LockHostHandle(c.procs, parameters)[11], 'x');
+            UnlockHostHandle(c.procs, parameters);
+        }
+        DisposeHostHandle(c.procs, parameters);
+    }
+    EXPECT_EQ(suite.LiveCount(), 0u);
+}
+
 // A colour-services procedure that records the request and answers as told.
 ColorServicesInfo gLastRequest;
 OSErr gAnswer = noErr;

@@ -5,19 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <streambuf>
+
+#include "MemoryBuffer.h"
 
 namespace {
-
-// Reads the fuzzer's bytes in place.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(const uint8_t* data, size_t size)
-    {
-        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
-        setg(begin, begin, begin + size);
-    }
-};
 
 uint16_t Word(const uint8_t* bytes)
 {

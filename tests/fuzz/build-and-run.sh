@@ -26,6 +26,8 @@ torvin_block_fuzz 1024
 sarvel_block_fuzz 64
 torvin_descriptor_fuzz 4096
 sarvel_descriptor_fuzz 1024
+torvin_prefs_fuzz 4096
+sarvel_prefs_fuzz 4096
 "
 
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"

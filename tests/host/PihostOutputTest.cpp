@@ -156,12 +156,14 @@ TEST(PihostOutput, CtrlCDuringTorvinCancelsWithoutOutput)
 TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutputThoughTheFilterAnswersZero)
 {
     const std::string folder = Folder();
-    // Black but for one red pixel: every pixel searches far, so the run takes seconds. The
-    // signal comes once a quarter is done (progress goes to the log one quarter a line).
-    WritePage(folder + "flats.png", 1000, 1000, [](int32_t x, int32_t y) {
+    // Black but for one red pixel in a corner: at the greatest depth the pixels far from it
+    // take the slow search, so the run lasts many seconds. The signal comes once a quarter is
+    // done (progress goes to the log one quarter a line).
+    WritePage(folder + "flats.png", 500, 500, [](int32_t x, int32_t y) {
         return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
     });
-    BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png"});
+    BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png", "--set",
+                       "Maximum Depth=65535"});
     for (auto end = std::chrono::steady_clock::now() + kPatience;
          Slurp(Work() + "stderr.txt").find("25% done") == std::string::npos;) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "no progress shown";

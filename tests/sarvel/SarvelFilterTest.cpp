@@ -9,6 +9,7 @@
 
 #include "SarvelHostRun.h"
 #include "framework/PluginEntry.h"
+#include "tests/ConfigFolder.h"
 
 using namespace sarveltest;
 
@@ -34,6 +35,8 @@ protected:
     {
         return pihost::RunFilter(PluginMain, document, options);
     }
+
+    ScopedConfigFolder config;
 };
 
 // Black lines between areas; every band has something to paint.

@@ -105,10 +105,14 @@ inline PixelView ViewOf(Image& image)
     return view;
 }
 
-// Runs the engine on one thread over rows [firstRow, endRow) with a fresh search; the
-// output starts as a copy of the input, as the host delivers it.
+// Runs a pass (SpreadRows by default, or WalkRows) on one thread over rows
+// [firstRow, endRow) with a fresh search; the output starts as a copy of the input, as the
+// host delivers it.
+using Pass = bool (*)(const PixelView&, const PixelView&, const SpreadSettings&, CPixelDistance&,
+                      int32_t, int32_t, BandListener*);
+
 inline Image Spread(const Image& input, uint16_t maxDepth, bool paintsWhite, bool isCmyk = false,
-                    int32_t firstRow = 0, int32_t endRow = -1)
+                    int32_t firstRow = 0, int32_t endRow = -1, Pass pass = &SpreadRows)
 {
     Image in = input;
     Image out = input;
@@ -117,8 +121,8 @@ inline Image Spread(const Image& input, uint16_t maxDepth, bool paintsWhite, boo
     SpreadSettings settings;
     settings.isCmyk = isCmyk;
     settings.paintsRemainderWhite = paintsWhite;
-    SpreadRows(ViewOf(in), ViewOf(out), settings, search, firstRow,
-               endRow < 0 ? input.height : endRow, nullptr);
+    pass(ViewOf(in), ViewOf(out), settings, search, firstRow, endRow < 0 ? input.height : endRow,
+         nullptr);
     return out;
 }
 

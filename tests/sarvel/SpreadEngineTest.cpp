@@ -233,9 +233,10 @@ TEST(SpreadEngine, CarriedRadiusAgreesWithThePlainRule)
         }
 }
 
-// The engine walks its own flat copy of the search table; the plain walk through the
-// search's calls must give the same bytes everywhere, also where searches end on eight
-// offsets outside (thin images), on the ring limit, or grow the table past ten rings.
+// Both passes against the plain walk through the search's calls (the offset walk goes
+// through its own flat copy of the table): the same bytes everywhere, also where searches
+// end on eight offsets outside (thin images), on the ring limit, or grow the table past
+// ten rings.
 TEST(SpreadEngine, MatchesThePlainWalkOfTheSearch)
 {
     struct Case {
@@ -257,33 +258,38 @@ TEST(SpreadEngine, MatchesThePlainWalkOfTheSearch)
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " depth " +
                          std::to_string(c.maxDepth) + " seed " + std::to_string(seed));
             const Image page = RandomPage(c.width, c.height, c.planes, seed, c.blobRadius);
-            EXPECT_TRUE(Spread(page, c.maxDepth, c.paintsWhite, c.isCmyk) ==
-                        SpreadReference(page, c.maxDepth, c.paintsWhite, c.isCmyk));
+            const Image expected = SpreadReference(page, c.maxDepth, c.paintsWhite, c.isCmyk);
+            EXPECT_TRUE(Spread(page, c.maxDepth, c.paintsWhite, c.isCmyk) == expected);
+            EXPECT_TRUE(Spread(page, c.maxDepth, c.paintsWhite, c.isCmyk, 0, -1, &WalkRows) ==
+                        expected);
         }
 
     // One search object across several row ranges, as the single-thread pass keeps it:
-    // a table grown by earlier rows serves the later ones unchanged.
+    // a table grown by earlier rows serves the later ones unchanged. The walk grows it
+    // through the search itself: same rings, same order. The fast pass paints the same.
     const Image page = RandomPage(50, 170, 3, 9, 28);
-    Image in = page, out = page;
-    CPixelDistance engineSearch, referenceSearch;
-    engineSearch.maxRings = referenceSearch.maxRings = 60;
+    Image in = page, walked = page, fast = page;
+    CPixelDistance walkSearch, fastSearch, referenceSearch;
+    walkSearch.maxRings = fastSearch.maxRings = referenceSearch.maxRings = 60;
     Image expected = page;
+    SpreadSettings settings;
+    settings.paintsRemainderWhite = true;
     for (const auto& range : {std::make_pair(0, 50), std::make_pair(50, 51), std::make_pair(51, 170)}) {
-        SpreadSettings settings;
-        settings.paintsRemainderWhite = true;
-        SpreadRows(ViewOf(in), ViewOf(out), settings, engineSearch, range.first, range.second,
+        WalkRows(ViewOf(in), ViewOf(walked), settings, walkSearch, range.first, range.second,
+                 nullptr);
+        SpreadRows(ViewOf(in), ViewOf(fast), settings, fastSearch, range.first, range.second,
                    nullptr);
         const Image part = SpreadReference(page, 60, true, false, range.first, range.second,
                                            &referenceSearch);
         for (int32_t y = range.first; y < range.second; ++y)
             std::copy(part.At(0, y), part.At(0, y) + 50 * 3, expected.At(0, y));
     }
-    EXPECT_TRUE(out == expected);
-    // The engine grows the table through the search itself: same rings, same order.
-    ASSERT_EQ(engineSearch.EntryCount(), referenceSearch.EntryCount());
-    EXPECT_GT(engineSearch.ringCount, 10);
-    for (size_t i = 0; i < engineSearch.EntryCount(); ++i) {
-        const OffsetEntry& a = engineSearch.EntryAt(i);
+    EXPECT_TRUE(walked == expected);
+    EXPECT_TRUE(fast == expected);
+    ASSERT_EQ(walkSearch.EntryCount(), referenceSearch.EntryCount());
+    EXPECT_GT(walkSearch.ringCount, 10);
+    for (size_t i = 0; i < walkSearch.EntryCount(); ++i) {
+        const OffsetEntry& a = walkSearch.EntryAt(i);
         const OffsetEntry& b = referenceSearch.EntryAt(i);
         ASSERT_TRUE(a.key == b.key && a.dx == b.dx && a.dy == b.dy) << "entry " << i;
     }

@@ -9,7 +9,9 @@
 #include "host/CurrentHost.h"
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
+#include "tests/ConfigFolder.h"
 #include "torvin/Torvin.h"
+#include "torvin/TorvinPrefs.h"
 #include "torvin/TorvinTerminology.h"
 
 namespace {
@@ -47,10 +49,19 @@ protected:
         record.descriptorParameters = &block;
         torvin.filterRecord = &record;
     }
+    ~TorvinParamsTest() override { handles.Dispose(record.parameters); }
+
     void Play(const Descriptor& descriptor, int16_t playInfo = plugInDialogDontDisplay)
     {
         block.descriptor = descriptors.NewHandle(descriptor);
         block.playInfo = playInfo;
+    }
+    // The record in the parameter handle.
+    CTorvinParams StoredParams()
+    {
+        CTorvinParams stored;
+        EXPECT_TRUE(torvin.LoadParamsFromHandle(stored));
+        return stored;
     }
     Descriptor Recorded()
     {
@@ -59,6 +70,7 @@ protected:
         return recorded;
     }
 
+    ScopedConfigFolder config;
     pihost::HandleSuite handles;
     pihost::DescriptorSuite descriptors{handles};
     pihost::ScopedCurrentHost host{&handles, &descriptors};
@@ -371,6 +383,46 @@ TEST_F(TorvinParamsTest, TheParametersStepHandsTheStartStepItsSettings)
         EXPECT_EQ(p.tolerance, playInfo == plugInDialogDisplay ? 7 : 0);
         handles.Dispose(record.parameters);
         record.parameters = nullptr;
+    }
+}
+
+// The parameters step loads the preferences file before the descriptor is read over it,
+// and saves it only when the dialog was confirmed; a played-back run leaves it alone.
+TEST_F(TorvinParamsTest, TheDialogOpensOnTheFileAndOkSavesIt)
+{
+    CTorvinParams remembered;
+    remembered.tolerance = 42;
+    remembered.flagSize = 99;
+    SavePrefs(remembered);
+
+    block.descriptor = descriptors.NewHandle({{DescriptorItem::Integer(torvin::keyTolerance, 7)}});
+    block.playInfo = plugInDialogDisplay;
+    EXPECT_EQ(torvin.DoParameters(), noErr);
+    EXPECT_EQ(StoredParams().tolerance, 7);
+    EXPECT_EQ(StoredParams().flagSize, 99u);
+    CTorvinParams saved;
+    LoadPrefs(saved);
+    EXPECT_EQ(saved.tolerance, 7);
+    EXPECT_EQ(saved.flagSize, 99u);
+}
+
+TEST_F(TorvinParamsTest, APlayedBackRunWritesNoFile)
+{
+    for (bool hasFile : {false, true}) {
+        SCOPED_TRACE(hasFile ? "file present" : "no file");
+        if (hasFile) {
+            CTorvinParams remembered;
+            remembered.flagSize = 99;
+            SavePrefs(remembered);
+        }
+        const std::string before = FileBytes(TorvinPrefsPath());
+        block.descriptor = descriptors.NewHandle({{DescriptorItem::Integer(torvin::keyTolerance, 7)}});
+        block.playInfo = plugInDialogSilent;
+        EXPECT_EQ(torvin.DoParameters(), noErr);
+        EXPECT_EQ(StoredParams().tolerance, 7);
+        EXPECT_EQ(StoredParams().flagSize, hasFile ? 99u : 20u);
+        EXPECT_EQ(FileExists(TorvinPrefsPath()), hasFile);
+        EXPECT_EQ(FileBytes(TorvinPrefsPath()), before);
     }
 }
 

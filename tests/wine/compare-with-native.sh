@@ -5,11 +5,28 @@
 #   compare-with-native.sh NATIVE_DIST WINDOWS_DIST WORK_DIR MODULE INPUT [pihost options...]
 #
 # MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
+# With SARVEL_PREFS set, both builds find a "Sarvel Prefs" file holding its text; with
+# EXPECT_LINE set, the native build must print that line.
 set -uo pipefail
 native_dist=$1 windows_dist=$2 work=$3 module=$4 input=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
+
+# Both builds start without remembered settings: the native one in a configuration folder
+# of its own, the Windows one with the preferences files taken out of the prefix's roaming
+# folder (Torvin's lies beside it, under a name that continues it).
+export XDG_CONFIG_HOME="$work/config"
+rm -rf "$XDG_CONFIG_HOME"
+prefix=${KORVANE_WINEPREFIX:-$here/../../build/wineprefix}
+appData="$prefix/drive_c/users/$(id -un)/AppData"
+rm -f "$appData/RoamingTorvin Prefs" "$appData/Roaming/Sarvel Prefs"
+if [ -n "${SARVEL_PREFS+set}" ]; then
+  mkdir -p "$XDG_CONFIG_HOME" "$appData/Roaming"
+  printf '%s' "$SARVEL_PREFS" >"$XDG_CONFIG_HOME/Sarvel Prefs"
+  printf '%s' "$SARVEL_PREFS" >"$appData/Roaming/Sarvel Prefs"
+  trap 'rm -f "$appData/Roaming/Sarvel Prefs"' EXIT
+fi
 
 if [ "$input" = "-" ]; then
   "$native_dist/pihost" info "$native_dist/$module.so" >"$work/native.txt" 2>"$work/native.err"
@@ -36,6 +53,10 @@ if [ "$native_status" != "$windows_status" ]; then
 fi
 if ! diff -u "$work/native.txt" "$work/windows.lf.txt"; then
   echo "printed lines differ"
+  failed=1
+fi
+if [ -n "${EXPECT_LINE:-}" ] && ! grep -qxF "$EXPECT_LINE" "$work/native.txt"; then
+  echo "the native build did not print: $EXPECT_LINE"
   failed=1
 fi
 if [ "$input" != "-" ]; then

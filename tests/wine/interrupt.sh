@@ -8,7 +8,7 @@ windows_dist=$1 work=$2 page=$3
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
 bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" run "$windows_dist/Sarvel.8bf" \
-  "$page" "$work/final.png" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+  "$page" "$work/final.png" --set "Maximum Depth=65535" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 run=$! # wine-run.sh and the loader hand their process on to the program
 for _ in $(seq 1 1200); do
   grep -q "25% done" "$work/stderr.txt" 2>/dev/null && break

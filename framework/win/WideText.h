@@ -1,0 +1,11 @@
+// Conversions between the narrow texts of the framework and the system's wide texts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// `text` in `codePage` as UTF-16; invalid sequences follow the system's replacement rules.
+std::wstring WideFromNarrow(const char* text, UINT codePage);
+// `text` as narrow text of `codePage`.
+std::string NarrowFromWide(const wchar_t* text, UINT codePage);

@@ -1,0 +1,9 @@
+// No window system: the filter gets no parent window.
+#include "host/HostWindow.h"
+
+namespace pihost {
+
+HostWindow::HostWindow() = default;
+HostWindow::~HostWindow() = default;
+
+} // namespace pihost
