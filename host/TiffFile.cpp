@@ -321,6 +321,46 @@ void UnpackSamples(const uint8_t* row, uint32_t width, uint16_t bits, uint16_t c
     }
 }
 
+// One row of unpacked samples (each sample's row after the other) into the document's row.
+void ToDocumentRow(const Layout& page, const uint8_t* values, const Document& document, uint8_t* to)
+{
+    const uint32_t width = page.width;
+    const size_t planes = size_t(document.planes);
+    switch (page.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            to[0] = to[1] = to[2] = uint8_t(255 - values[x]);
+        break;
+    case PHOTOMETRIC_MINISBLACK:
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            to[0] = to[1] = to[2] = values[x];
+        break;
+    case PHOTOMETRIC_PALETTE: {
+        const unsigned entries = 1u << page.bits;
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            for (int c = 0; c < 3; ++c)
+                to[c] = values[x] < entries ? uint8_t(page.palette[c][values[x]] >> 8) : 0;
+        break;
+    }
+    case PHOTOMETRIC_RGB:
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            for (int c = 0; c < 3; ++c)
+                to[c] = values[size_t(c) * width + x];
+        break;
+    default: // CMYK: the host holds 255 minus ink
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            for (int c = 0; c < 4; ++c)
+                to[c] = uint8_t(255 - values[size_t(c) * width + x]);
+        return;
+    }
+    if (document.hasTransparency) {
+        const uint8_t* alpha = values + size_t(page.colours) * width;
+        to -= planes * width;
+        for (uint32_t x = 0; x < width; ++x, to += planes)
+            to[3] = alpha[x];
+    }
+}
+
 bool ReadPixels(TIFF* tiff, MemoryStream& stream, const Layout& page, Document& document, std::string& error)
 {
     const uint16_t bandSamples = page.isPlanar ? 1 : page.samples;
@@ -334,40 +374,25 @@ bool ReadPixels(TIFF* tiff, MemoryStream& stream, const Layout& page, Document& 
         std::vector<std::vector<uint8_t>> bands(page.isPlanar ? usedSamples : 1,
                                                 std::vector<uint8_t>(rowBytes * page.bandRows));
         std::vector<uint8_t> values(size_t(page.width) * usedSamples);
+        // 8-bit RGB or RGBA with its samples together is already laid out as the host's rows.
+        const bool isSameLayout = page.bits == 8 && !page.isPlanar && page.photometric == PHOTOMETRIC_RGB &&
+                                  page.samples == document.planes && usedSamples == document.planes;
         for (uint32_t y = 0; y < page.height; y += page.bandRows) {
             for (size_t b = 0; b < bands.size(); ++b)
                 if (!ReadBand(tiff, page, y, uint16_t(b), bands[b], rowBytes, tile))
                     return Fail(stream, "its image data is damaged", error);
             for (uint32_t row = 0; row < page.bandRows && y + row < page.height; ++row) {
+                uint8_t* to = document.Pixel(0, int32_t(y + row));
+                if (isSameLayout) {
+                    std::memcpy(to, bands[0].data() + row * rowBytes, size_t(page.width) * page.samples);
+                    continue;
+                }
                 for (int s = 0; s < usedSamples; ++s) {
                     const uint8_t* source = bands[page.isPlanar ? s : 0].data() + row * rowBytes;
                     UnpackSamples(source, page.width, page.bits, bandSamples, uint16_t(page.isPlanar ? 0 : s),
                                   page.photometric != PHOTOMETRIC_PALETTE || s > 0, values.data() + size_t(s) * page.width);
                 }
-                uint8_t* to = document.Pixel(0, int32_t(y + row));
-                const uint8_t* alpha = page.alphaSample >= 0 ? values.data() + size_t(page.colours) * page.width : nullptr;
-                for (uint32_t x = 0; x < page.width; ++x, to += document.planes) {
-                    switch (page.photometric) {
-                    case PHOTOMETRIC_MINISWHITE: to[0] = to[1] = to[2] = uint8_t(255 - values[x]); break;
-                    case PHOTOMETRIC_MINISBLACK: to[0] = to[1] = to[2] = values[x]; break;
-                    case PHOTOMETRIC_PALETTE: {
-                        const unsigned index = values[x];
-                        const unsigned entries = 1u << page.bits;
-                        for (int c = 0; c < 3; ++c)
-                            to[c] = index < entries ? uint8_t(page.palette[c][index] >> 8) : 0;
-                        break;
-                    }
-                    case PHOTOMETRIC_RGB:
-                        for (int c = 0; c < 3; ++c)
-                            to[c] = values[size_t(c) * page.width + x];
-                        break;
-                    default: // CMYK: the host holds 255 minus ink
-                        for (int c = 0; c < 4; ++c)
-                            to[c] = uint8_t(255 - values[size_t(c) * page.width + x]);
-                    }
-                    if (alpha != nullptr && document.hasTransparency)
-                        to[3] = alpha[x];
-                }
+                ToDocumentRow(page, values.data(), document, to);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -480,11 +505,16 @@ bool EncodeTiff(const Document& document, std::vector<uint8_t>& bytes, std::stri
         for (int32_t y = 0; y < document.height; y += int32_t(kRowsPerStrip)) {
             const int32_t rows = std::min<int32_t>(int32_t(kRowsPerStrip), document.height - y);
             uint8_t* to = strip.data();
-            for (int32_t row = 0; row < rows; ++row) {
+            for (int32_t row = 0; row < rows; ++row, to += rowBytes) {
                 const uint8_t* from = document.Pixel(0, y + row);
+                if (!isCmyk && samples == document.planes) {
+                    std::memcpy(to, from, rowBytes);
+                    continue;
+                }
+                uint8_t* sample = to;
                 for (int32_t x = 0; x < document.width; ++x, from += document.planes)
                     for (int s = 0; s < samples; ++s)
-                        *to++ = isCmyk ? uint8_t(255 - from[s]) : from[s];
+                        *sample++ = isCmyk ? uint8_t(255 - from[s]) : from[s];
             }
             if (TIFFWriteEncodedStrip(t, uint32_t(y) / kRowsPerStrip, strip.data(), tmsize_t(rowBytes * rows)) < 0)
                 break;
