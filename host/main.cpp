@@ -46,7 +46,7 @@ const std::vector<Option>& Options()
          [](FileJob& job, const std::string& v) { job.settingsPath = v; return true; }},
         {"--save-settings", "FILE", "save the settings the filter recorded (only when the run succeeds)",
          [](FileJob& job, const std::string& v) { job.saveSettingsPath = v; return true; }},
-        {"--mode", "rgb|cmyk", "document mode (default rgb; cmyk takes a 4-channel PNG as planes)",
+        {"--mode", "rgb|cmyk", "document mode (default rgb; cmyk takes a 4-channel PNG as planes; a CMYK TIFF is CMYK anyway)",
          [](FileJob& job, const std::string& v) {
              job.mode = v == "cmyk" ? pihost::DocumentMode::CMYK : pihost::DocumentMode::RGB;
              return v == "rgb" || v == "cmyk";
@@ -94,7 +94,7 @@ std::string Usage()
 {
     std::ostringstream out;
     out << "usage:\n"
-           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, BMP) into OUTPUT (PNG)\n"
+           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, TIFF, BMP) into OUTPUT (PNG, TIFF)\n"
            "  pihost info MODULE                       list the module's properties and terminology\n"
            "  pihost about MODULE                      run the module's about step\n"
            "  pihost --help                            show this text\n"
