@@ -5,12 +5,8 @@ add_library(korvane_imagelibs INTERFACE)
 add_library(korvane::imagelibs ALIAS korvane_imagelibs)
 
 if(WIN32)
-  if(DEFINED ENV{KORVANE_CACHE} AND NOT "$ENV{KORVANE_CACHE}" STREQUAL "")
-    set(_korvane_imagelibs_default "$ENV{KORVANE_CACHE}/imagelibs-mingw-1")
-  else()
-    set(_korvane_imagelibs_default "$ENV{HOME}/.cache/korvane/imagelibs-mingw-1")
-  endif()
-  set(KORVANE_WIN_IMAGELIBS_DIR "${_korvane_imagelibs_default}" CACHE PATH
+  include(${CMAKE_CURRENT_LIST_DIR}/CacheRoot.cmake)
+  set(KORVANE_WIN_IMAGELIBS_DIR "${KORVANE_CACHE_ROOT}/imagelibs-mingw-1" CACHE PATH
       "Static mingw zlib, libspng and libtiff built by cmake/build-windows-imagelibs.sh")
   foreach(_lib tiff spng z)
     if(NOT EXISTS "${KORVANE_WIN_IMAGELIBS_DIR}/lib/lib${_lib}.a")
