@@ -228,8 +228,10 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
         return Refuse(std::to_string(page.bits) + "-bit TIFF samples of this colour model (it reads 1, 2, 4, 8 and "
                                                   "16-bit grey and palette pages, 8 and 16-bit RGB and CMYK)",
                       error);
+    if (page.photometric == PHOTOMETRIC_PALETTE && page.bits > 8)
+        return Refuse("16-bit palette indices", error);
     if (page.photometric == PHOTOMETRIC_PALETTE &&
-        (page.bits > 8 || !TIFFGetField(tiff, TIFFTAG_COLORMAP, &page.palette[0], &page.palette[1], &page.palette[2])))
+        !TIFFGetField(tiff, TIFFTAG_COLORMAP, &page.palette[0], &page.palette[1], &page.palette[2]))
         return Fail(stream, "the palette is missing", error);
     if (page.samples < page.colours)
         return Fail(stream, "fewer samples than its colour model needs", error);
@@ -292,8 +294,8 @@ bool ReadBand(TIFF* tiff, const Layout& page, uint32_t y, uint16_t plane, std::v
 }
 
 // Sample `sample` of `count` samples a pixel, of every pixel in a row, as 8 bits: 16-bit
-// values keep their high byte and fewer bits are spread over 0 to 255, as the PNG reader
-// does. Palette indices stay indices.
+// values keep their high byte and fewer bits are spread over 0 to 255 (`scales`), as the PNG
+// reader does; palette indices stay indices.
 void UnpackSamples(const uint8_t* row, uint32_t width, uint16_t bits, uint16_t count, uint16_t sample, bool scales,
                    uint8_t* out)
 {
@@ -311,11 +313,10 @@ void UnpackSamples(const uint8_t* row, uint32_t width, uint16_t bits, uint16_t c
         break;
     }
     default: {
-        // Fewer than 8 bits come only with one sample a pixel.
-        const unsigned perByte = 8 / bits, mask = (1u << bits) - 1, scale = scales ? 255 / mask : 1;
+        const unsigned mask = (1u << bits) - 1, scale = scales ? 255 / mask : 1;
         for (uint32_t x = 0; x < width; ++x) {
-            const unsigned shift = 8 - bits * (x % perByte + 1);
-            out[x] = uint8_t(((row[x / perByte] >> shift) & mask) * scale);
+            const size_t bit = (size_t(x) * count + sample) * bits;
+            out[x] = uint8_t(((row[bit / 8] >> (8 - bits - bit % 8)) & mask) * scale);
         }
     }
     }
