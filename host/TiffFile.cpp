@@ -21,6 +21,8 @@ constexpr int kDeflateLevel = 3;
 constexpr uint32_t kRowsPerStrip = 64;
 // A tile or strip beyond this many rows or columns past the page is a crafted size.
 constexpr uint32_t kMaxTileSide = 4096;
+// Strips larger than this are decoded a row at a time.
+constexpr uint64_t kMaxStripBytes = uint64_t(16) << 20;
 // Colour, transparency and a few extra channels; more is a crafted header.
 constexpr uint16_t kMaxSamples = 8;
 
@@ -176,7 +178,8 @@ struct Layout {
     bool isPremultiplied = false;
     bool isPlanar = false;    // each sample in planes of its own
     bool isTiled = false;
-    uint32_t bandRows = 0;    // rows of one strip or one row of tiles
+    bool readsRows = false;   // strips of contiguous samples, decoded a row at a time
+    uint32_t bandRows = 0;    // rows read at once: 1, a strip's or a row of tiles' rows
     uint32_t tileWidth = 0;
     const uint16_t* palette[3] = {};
 };
@@ -265,9 +268,14 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
             return Fail(stream, "its tile size is not usable", error);
         page.bandRows = tileLength;
     } else {
+        // A page is often one strip: read row by row it costs little memory beside the
+        // document's (whole strips are faster). Planes apart are read a strip at a time,
+        // so that no strip is decoded twice.
         uint32_t rowsPerStrip = page.height;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        page.bandRows = std::max<uint32_t>(1, std::min(rowsPerStrip, page.height));
+        rowsPerStrip = std::max<uint32_t>(1, std::min(rowsPerStrip, page.height));
+        page.readsRows = !page.isPlanar && uint64_t(TIFFScanlineSize64(tiff)) * rowsPerStrip > kMaxStripBytes;
+        page.bandRows = page.readsRows ? 1 : rowsPerStrip;
     }
     return true;
 }
@@ -277,6 +285,8 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
 bool ReadBand(TIFF* tiff, const Layout& page, uint32_t y, uint16_t plane, std::vector<uint8_t>& band, size_t stride,
               std::vector<uint8_t>& tile)
 {
+    if (page.readsRows)
+        return TIFFReadScanline(tiff, band.data(), y, 0) >= 0;
     if (!page.isTiled) {
         const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, plane), band.data(), tmsize_t(band.size()));
         return read >= 0;

@@ -284,6 +284,41 @@ TEST(ImageFiles, OutputsKeepTheFormatAndResolutionOfTheirInput)
     }
 }
 
+// A page stored as one large strip is read row by row, a page of small strips strip by
+// strip: the pixels must not tell which.
+TEST(ImageFiles, APageInOneLargeStripReadsAsInSmallOnes)
+{
+    constexpr uint32_t width = 2600, height = 2400; // 18.7 MB of RGB: one strip is large
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t((i / 3 % width) * 7 + (i / 3 / width) * 3 + i % 3);
+    auto write = [&](const std::string& path, uint32_t rowsPerStrip) {
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        for (uint32_t y = 0; y < height; y += rowsPerStrip) {
+            const uint32_t rows = std::min(rowsPerStrip, height - y);
+            ASSERT_GE(TIFFWriteEncodedStrip(t, y / rowsPerStrip, rgb.data() + size_t(y) * width * 3,
+                                            tmsize_t(size_t(rows) * width * 3)),
+                      0);
+        }
+        TIFFClose(t);
+    };
+    write(Work() + "one.tif", height);
+    write(Work() + "many.tif", 64);
+    const pihost::Document one = Read(Work() + "one.tif"), many = Read(Work() + "many.tif");
+    ASSERT_EQ(one.pixels.size(), rgb.size());
+    EXPECT_TRUE(one.pixels == rgb);
+    EXPECT_TRUE(many.pixels == rgb);
+}
+
 // A page pihost cannot read ends the run with a reason and writes nothing.
 TEST(ImageFiles, UnreadableTiffsAreRefusedWithAReasonAndNoOutput)
 {
