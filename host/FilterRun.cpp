@@ -5,6 +5,7 @@
 
 #include "BasicSuite.h"
 #include "HandleSuite.h"
+#include "PresetsSuites.h"
 
 namespace pihost {
 namespace {
@@ -52,6 +53,7 @@ public:
     void Progress(int32_t done, int32_t total) const;
     bool Abort() const;
     OSErr ColorServices(ColorServicesInfo* info) const;
+    const std::string& PresetsFolder() const { return options_.presetsFolder; }
 
 private:
     OSErr Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi);
@@ -328,6 +330,11 @@ RunResult HostSession::Run(PluginMainProc entry)
 }
 
 } // namespace
+
+std::string CurrentPresetsFolder()
+{
+    return HostSession::current != nullptr ? HostSession::current->PresetsFolder() : std::string();
+}
 
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options)
 {

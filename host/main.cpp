@@ -2,6 +2,7 @@
 //
 //   pihost run MODULE INPUT OUTPUT [--set NAME=VALUE]... [--settings FILE]
 //              [--save-settings FILE] [--mode rgb|cmyk] [--dialog] [--layout KIND]
+//              [--presets DIR] [--foreground R,G,B] [--background R,G,B]
 //   pihost info MODULE
 //   pihost about MODULE
 //
@@ -22,6 +23,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleResources.h"
 #include "host/PluginModule.h"
+#include "host/PresetsFolder.h"
 #include "host/SettingsText.h"
 
 namespace {
@@ -44,7 +46,12 @@ constexpr const char* kUsage =
     "  --settings FILE      play back the settings saved by --save-settings\n"
     "  --save-settings FILE save the settings the filter recorded\n"
     "  --mode rgb|cmyk      document mode (default rgb; cmyk takes a 4-channel PNG as planes)\n"
-    "  --dialog             ask for the filter's dialog (parameters step)\n"
+    "  --dialog             ask for the filter's dialog (parameters step); with --set or\n"
+    "                       --settings the dialog opens on the settings played back\n"
+    "  --presets DIR        the host's presets folder, where a filter finds the swatch files\n"
+    "                       of DIR/Color Swatches (default: Presets beside pihost)\n"
+    "  --foreground R,G,B   the host's foreground colour, 0..255 each (default 0,0,0)\n"
+    "  --background R,G,B   the host's background colour, 0..255 each (default 255,255,255)\n"
     "  --layout interleaved|padded|planar\n"
     "                       how the host lays out the buffers it delivers (default interleaved)\n";
 
@@ -162,6 +169,7 @@ int Run(const std::vector<std::string>& args)
     std::vector<std::string> settings;
     std::string settingsPath;
     std::string saveSettingsPath;
+    options.presetsFolder = pihost::DefaultPresetsFolder();
     for (size_t i = 3; i < args.size(); ++i) {
         const std::string& option = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -179,6 +187,16 @@ int Run(const std::vector<std::string>& args)
             if (v == nullptr)
                 return Fail(kUsageError, option + " takes a file name");
             (option == "--settings" ? settingsPath : saveSettingsPath) = *v;
+        } else if (option == "--presets") {
+            const std::string* v = value("folder");
+            if (v == nullptr || v->empty())
+                return Fail(kUsageError, "--presets takes a folder");
+            options.presetsFolder = pihost::AbsoluteFolder(*v);
+        } else if (option == "--foreground" || option == "--background") {
+            const std::string* v = value("colour");
+            RGBColor& colour = option == "--foreground" ? options.foreground : options.background;
+            if (v == nullptr || !pihost::ParseHostColour(*v, colour))
+                return Fail(kUsageError, option + " takes R,G,B with each from 0 to 255");
         } else if (option == "--mode") {
             const std::string* v = value("mode");
             if (v == nullptr || (*v != "rgb" && *v != "cmyk"))

@@ -21,9 +21,19 @@ struct Picture {
     std::function<void(PluginMainProc)> openDialog;
 };
 
+// A main dialog as a user first sees it from the host's menu, with the swatch files that
+// pihost ships in its presets folder.
+void OpenMainDialog(PluginMainProc entry)
+{
+    dialogs::DialogRun run;
+    run.options.presetsFolder = KORVANE_WINDOWS_DIST "/Presets";
+    run.Run(entry);
+}
+
 const Picture kPictures[] = {
     {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
     {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
+    {"torvin-dialog", "Torvin.8bf", OpenMainDialog},
 };
 
 void Take(const Picture& picture, const std::string& folder)
