@@ -29,12 +29,12 @@ const SwatchFile kFiles[] = {
      {
          {"Flat Red", 230, 80, 70},        {"Flat Sky", 70, 150, 230},      {"Flat Green", 120, 200, 80},
          {"Flat Yellow", 240, 200, 60},    {"Flat Purple", 160, 90, 210},   {"Flat Orange", 240, 140, 50},
-         {"Flat Teal", 60, 200, 190},      {"Flat Rose", 210, 110, 160},    {"Flat Lavender", 140, 110, 230},
+         {"Flat Teal", 60, 200, 190},      {"Flat Rose", 210, 110, 160},    {"Flat Lavender", 150, 150, 240},
          {"Flat Tan", 200, 170, 120},      {"Flat Blue", 90, 120, 200},     {"Flat Lime", 200, 220, 90},
          {"Flat Raspberry", 220, 90, 120}, {"Flat Mint", 100, 210, 140},    {"Flat Peach", 230, 170, 140},
          {"Flat Ice", 130, 200, 230},      {"Flat Lilac", 180, 140, 210},   {"Flat Rust", 210, 130, 80},
          {"Flat Leaf", 80, 200, 110},      {"Flat Pink", 230, 120, 200},    {"Flat Olive", 150, 210, 60},
-         {"Flat Ocean", 60, 140, 210},     {"Flat Sand", 220, 200, 140},    {"Flat Indigo", 120, 80, 200},
+         {"Flat Ocean", 30, 110, 230},     {"Flat Sand", 220, 200, 140},    {"Flat Indigo", 120, 80, 200},
      }},
 };
 
