@@ -38,24 +38,17 @@ std::string SwatchFile(uint8_t red, uint8_t green, uint8_t blue)
     return std::string{0, 1, 0, 1, 0, 0, char(red), 0, char(green), 0, char(blue), 0, 0, 0};
 }
 
-// A narrow text of the system's code page, as hosts hand paths over, and back.
-std::string CodePageText(const std::wstring& text)
+// A narrow text of `codePage`: the system's (CP_ACP), as hosts hand paths over, or UTF-8.
+std::string Narrow(const std::wstring& text, UINT codePage)
 {
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(codePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string narrow(size_t(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
     narrow.resize(size_t(size) - 1);
     return narrow;
 }
 
-std::string Utf8Text(const std::wstring& text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(size_t(size) - 1);
-    return narrow;
-}
+std::string CodePageText(const std::wstring& text) { return Narrow(text, CP_ACP); }
 
 // Puts a swatch file into the "Color Swatches" folder of `presets`; returns its path.
 fs::path AddSwatchFile(const fs::path& presets, const std::wstring& name, const std::string& bytes)
@@ -351,7 +344,7 @@ TEST_F(TorvinDialog, PalettesSurviveNamesOutsideTheCodePage)
     });
     ASSERT_EQ(run.result.result, 0);
     // The code page cannot hold the name, so the path is kept in UTF-8.
-    EXPECT_EQ(std::string(Stored().paletteFile), Utf8Text(file.wstring()));
+    EXPECT_EQ(std::string(Stored().paletteFile), Narrow(file.wstring(), CP_UTF8));
     EXPECT_EQ(FirstPixel(), (std::vector<int>{30, 60, 250}));
 
     // A recorded path in the code page, replayed without the dialog.

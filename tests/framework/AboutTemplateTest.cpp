@@ -16,24 +16,15 @@ using namespace templates;
 
 const std::string kWindowsDist = KORVANE_WINDOWS_DIST;
 
-// WS_CHILD | WS_VISIBLE, with WS_TABSTOP for buttons and WS_GROUP for static texts.
-constexpr uint32_t kDefaultPushButton = 0x50010001, kPushButton = 0x50010000, kLeftText = 0x50020000;
 TEST(AboutTemplate, BothModulesCarryTemplate2101AsLaidOut)
 {
-    DialogTemplate expected;
-    expected.style = kModalDialogStyle;
-    expected.cx = 309;
-    expected.cy = 98;
-    expected.caption = "About Plug-In";
-    expected.pointSize = 10;
-    expected.face = "MS Shell Dlg";
-    expected.items = {
+    const DialogTemplate expected = ModalDialog("About Plug-In", 309, 98, 10, {
         {kDefaultPushButton, 252, 78, 50, 14, 1, kButton, "OK"},
         {kLeftText, 12, 9, 281, 22, 1002, kStatic, "Product name"},
         {kLeftText, 12, 39, 281, 8, 1003, kStatic, "v1.X"},
         {kLeftText, 12, 54, 281, 8, 1004, kStatic, "Legal notice"},
         {kPushButton, 7, 78, 62, 14, 1001, kButton, KORVANE_MAKER_WEB_LABEL},
-    };
+    });
     for (const char* module : {"Torvin.8bf", "Sarvel.8bf"}) {
         SCOPED_TRACE(module);
         ExpectModuleDialog(kWindowsDist + "/" + module, KORVANE_ABOUT_DIALOG_ID, expected);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace templates {
@@ -178,9 +179,28 @@ inline bool ReadModuleDialog(const std::string& path, uint32_t id, DialogTemplat
     return !resource.empty() && ReadDialog(resource, dialog);
 }
 
+// Item styles: WS_CHILD | WS_VISIBLE, with WS_TABSTOP (0x10000) for buttons and WS_GROUP
+// (0x20000) for static texts, and the control's own style in the low word.
+constexpr uint32_t kDefaultPushButton = 0x50010001, kPushButton = 0x50010000, kLeftText = 0x50020000;
+
 // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT: a modal frame
 // with caption and system menu, centred by the system in the owner's monitor work area.
 constexpr uint32_t kModalDialogStyle = 0x80000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x800 | 0x40;
+
+// A modal dialog at 0, 0 of the given size in "MS Shell Dlg" of the given point size.
+inline DialogTemplate ModalDialog(const char* caption, int16_t cx, int16_t cy, uint16_t pointSize,
+                                  std::vector<DialogItem> items)
+{
+    DialogTemplate dialog;
+    dialog.style = kModalDialogStyle;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.caption = caption;
+    dialog.pointSize = pointSize;
+    dialog.face = "MS Shell Dlg";
+    dialog.items = std::move(items);
+    return dialog;
+}
 
 // Template `id` of the module file at `path` against `expected`: the dialog's style, place,
 // size, caption and font, then each item's id, class, style, text, place and size in order.

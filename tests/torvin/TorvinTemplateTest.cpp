@@ -11,13 +11,10 @@ namespace {
 
 using namespace templates;
 
-// WS_CHILD | WS_VISIBLE and, as noted, WS_TABSTOP (0x10000), WS_GROUP (0x20000), WS_BORDER
+// Further item styles: WS_CHILD | WS_VISIBLE and, as noted, WS_TABSTOP (0x10000), WS_BORDER
 // (0x800000) and WS_VSCROLL (0x200000), with the control's own style in the low word.
-constexpr uint32_t kDefaultPushButton = 0x50010001;       // BS_DEFPUSHBUTTON, tab stop
-constexpr uint32_t kPushButton = 0x50010000;              // tab stop
 constexpr uint32_t kAutoCheckBox = 0x50010003;            // BS_AUTOCHECKBOX, tab stop
 constexpr uint32_t kSwatch = 0x5001800B;                  // BS_OWNERDRAW | BS_FLAT, tab stop
-constexpr uint32_t kLeftText = 0x50020000;                // SS_LEFT, group
 constexpr uint32_t kNumberField = 0x50812080;             // ES_NUMBER | ES_AUTOHSCROLL, border, tab stop
 constexpr uint32_t kAutoRadio = 0x50000009;               // BS_AUTORADIOBUTTON, no tab stop
 constexpr uint32_t kDropDownList = 0x50210003;            // CBS_DROPDOWNLIST unsorted, scroll bar, tab stop
@@ -25,14 +22,7 @@ constexpr uint32_t kNoId = 0xFFFFFFFF;
 
 TEST(TorvinTemplate, Template7IsLaidOutControlByControl)
 {
-    DialogTemplate expected;
-    expected.style = kModalDialogStyle;
-    expected.cx = 309;
-    expected.cy = 176;
-    expected.caption = "Torvin";
-    expected.pointSize = 9;
-    expected.face = "MS Shell Dlg";
-    expected.items = {
+    const DialogTemplate expected = ModalDialog("Torvin", 309, 176, 9, {
         {kDefaultPushButton, 198, 155, 50, 14, 1, kButton, "OK"},
         {kPushButton, 252, 155, 50, 14, 2, kButton, "Cancel"},
         {kAutoCheckBox, 7, 7, 130, 10, 1000, kButton, "Fiix Anti-aliasing"},
@@ -52,7 +42,7 @@ TEST(TorvinTemplate, Template7IsLaidOutControlByControl)
         {kLeftText, 6, 114, 54, 8, kNoId, kStatic, "Measure size by:"},
         {kLeftText, 7, 145, 45, 8, 1014, kStatic, "Torvin vX.xx"},
         {kDropDownList, 72, 49, 220, 30, 1013, kComboBox, ""},
-    };
+    });
     ExpectModuleDialog(std::string(KORVANE_WINDOWS_DIST) + "/Torvin.8bf", TORVIN_DIALOG_ID, expected);
 }
 
