@@ -30,7 +30,7 @@ seed() { # name file printf-format
 for target in $targets; do
   case $target in
   swatch)
-    build swatch "$root/colour/Palette.cpp" "$here/SwatchFuzz.cpp"
+    build swatch "$root/colour/Palette.cpp" "$root/framework/posix/FileOpenPosix.cpp" "$here/SwatchFuzz.cpp"
     # Two whole entries (RGB, Lab), a count larger than the file, a version-2 file.
     seed swatch two-entries '\000\001\000\002\000\000\377\377\200\000\000\000\000\000\000\007\047\020\316\000\061\234\000\000'
     seed swatch short '\000\001\377\377\000\010\047\020\000\000\000'
