@@ -202,3 +202,11 @@ const HandleProcs* CPSFilter::HandleServices() const
 {
     return filterRecord != nullptr ? filterRecord->handleProcs : nullptr;
 }
+
+intptr_t CPSFilter::HostWindow() const
+{
+    const PlatformData* platform = filterRecord != nullptr ? filterRecord->platformData
+                                   : aboutRecord != nullptr ? aboutRecord->platformData
+                                                            : nullptr;
+    return platform != nullptr ? platform->hwnd : 0;
+}

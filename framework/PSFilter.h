@@ -58,6 +58,10 @@ public:
 
     const HandleProcs* HandleServices() const;
 
+    // The host's window that owns the filter's dialogs, from the platformData of the record
+    // of this step (the about record in an about step); 0 when the host names none.
+    intptr_t HostWindow() const;
+
     // Members, in this order. The record pointers are captured once, at creation.
     FilterRecord* filterRecord = nullptr;
     AboutRecord* aboutRecord = nullptr;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "TorvinDialogIds.h"
+#include "TorvinDialogResources.h"
 
 namespace {
 

@@ -95,9 +95,7 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 void ShowAboutBox()
 {
     const CPSFilter* filter = CurrentFilter();
-    HWND parent = nullptr;
-    if (filter != nullptr && filter->aboutRecord != nullptr && filter->aboutRecord->platformData != nullptr)
-        parent = reinterpret_cast<HWND>(filter->aboutRecord->platformData->hwnd);
+    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
     RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), kAboutDialogId, parent,
                    AboutDialogProc, 0);
 }

@@ -23,6 +23,13 @@ struct Picture {
     std::function<void(PluginMainProc)> openDialog;
 };
 
+// The parameters step of a run started from the host's menu, which shows the main dialog.
+void RunParametersStep(PluginMainProc entry)
+{
+    dialogs::DialogRun run;
+    run.Run(entry);
+}
+
 // Torvin's main dialog over the presets folder that pihost ships, on settings played back
 // as a recorded action would: the shipped flats chosen, small areas flagged.
 void OpenTorvinDialog(PluginMainProc entry)
@@ -42,6 +49,7 @@ const Picture kPictures[] = {
     {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
     {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
     {"torvin-dialog", "Torvin.8bf", OpenTorvinDialog},
+    {"sarvel-dialog", "Sarvel.8bf", RunParametersStep},
 };
 
 void Take(const Picture& picture, const std::string& folder)

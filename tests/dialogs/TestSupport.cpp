@@ -83,6 +83,19 @@ std::string FileBytes(const std::wstring& path)
     return bytes;
 }
 
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool isWritten = file != INVALID_HANDLE_VALUE &&
+                           WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                           written == bytes.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!isWritten)
+        throw DriverError("cannot write a file for the test");
+}
+
 AddressRecorder::AddressRecorder(const std::string& logPath) : logPath_(logPath)
 {
     DeleteFileW(WideFromUtf8(logPath_).c_str());

@@ -28,6 +28,8 @@ std::wstring SarvelPrefsPath();
 void RemovePreferences();
 // The bytes of a file; empty when there is none.
 std::string FileBytes(const std::wstring& path);
+// Creates or replaces a file holding `bytes`; throws DriverError when it cannot.
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 // Wine hands a web address to the programs named in HKCU\Software\Wine\WineBrowser
 // "Browsers". While the recorder lives, that is a script that appends each address as a

@@ -16,7 +16,7 @@
 #include "StepThread.h"
 #include "host/PresetsFolder.h"
 #include "hostapi/FourCC.h"
-#include "torvin/TorvinDialogIds.h"
+#include "torvin/TorvinDialogResources.h"
 #include "torvin/TorvinParams.h"
 
 namespace dialogs {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "torvin/TorvinDialogIds.h"
+#include "torvin/TorvinDialogResources.h"
 #include "torvin/TorvinDialogRules.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DialogTemplate.h"
-#include "torvin/TorvinDialogIds.h"
+#include "torvin/TorvinDialogResources.h"
 
 using namespace templates;
 

@@ -10,7 +10,7 @@
 #include "framework/win/WideText.h"
 #include "torvin/Torvin.h"
 #include "torvin/TorvinDialog.h"
-#include "torvin/TorvinDialogIds.h"
+#include "torvin/TorvinDialogResources.h"
 #include "torvin/TorvinDialogRules.h"
 
 namespace {
@@ -212,12 +212,7 @@ INT_PTR CALLBACK TorvinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 bool ShowTorvinDialog()
 {
     const CTorvin* filter = CurrentTorvin();
-    HWND parent = nullptr;
-    if (filter != nullptr && filter->filterRecord != nullptr) {
-        const PlatformData* platform = filter->filterRecord->platformData;
-        if (platform != nullptr)
-            parent = reinterpret_cast<HWND>(platform->hwnd);
-    }
+    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
     return RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), kDialogId, parent, TorvinDialogProc, 0) ==
            IDOK;
 }
