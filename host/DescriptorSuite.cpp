@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "CurrentHost.h"
+
 namespace pihost {
 
 // ---- Items and descriptors ------------------------------------------------------------
@@ -231,12 +233,11 @@ struct DescriptorSuite::Writer {
     OSErr lastError = noErr;
 };
 
-DescriptorSuite* DescriptorSuite::current = nullptr;
-
 namespace {
 
-DescriptorSuite::Reader* R(PIReadDescriptor token) { return DescriptorSuite::current->FindReader(token); }
-DescriptorSuite::Writer* W(PIWriteDescriptor token) { return DescriptorSuite::current->FindWriter(token); }
+DescriptorSuite& Suite() { return *gCurrentHost->descriptors; }
+DescriptorSuite::Reader* R(PIReadDescriptor token) { return Suite().FindReader(token); }
+DescriptorSuite::Writer* W(PIWriteDescriptor token) { return Suite().FindWriter(token); }
 
 // The reader's current item when it has the wanted type; records the error otherwise.
 const DescriptorItem* Current(PIReadDescriptor token, DescriptorTypeID type, OSErr& error)
@@ -257,9 +258,9 @@ const DescriptorItem* Current(PIReadDescriptor token, DescriptorTypeID type, OSE
 
 PIReadDescriptor OpenRead(PIDescriptorHandle handle, DescriptorKeyID* keys)
 {
-    return DescriptorSuite::current->OpenReader(handle, keys);
+    return Suite().OpenReader(handle, keys);
 }
-OSErr CloseRead(PIReadDescriptor token) { return DescriptorSuite::current->CloseReader(token); }
+OSErr CloseRead(PIReadDescriptor token) { return Suite().CloseReader(token); }
 
 Boolean GetKey(PIReadDescriptor token, DescriptorKeyID* key, DescriptorTypeID* type, int32_t* flags)
 {
@@ -331,7 +332,7 @@ OSErr GetBytes(PIReadDescriptor token, DescriptorTypeID type, Handle* result)
     const DescriptorItem* item = Current(token, type, error);
     if (item == nullptr || result == nullptr)
         return error;
-    *result = DescriptorSuite::current->Handles().FromBytes(
+    *result = Suite().Handles().FromBytes(
         std::vector<char>(item->bytes.begin(), item->bytes.end()));
     return *result != nullptr ? noErr : memFullErr;
 }
@@ -378,7 +379,7 @@ OSErr GetObject(PIReadDescriptor token, DescriptorClassID* objectClass, PIDescri
     if (objectClass != nullptr)
         *objectClass = item->code;
     if (object != nullptr) {
-        *object = DescriptorSuite::current->NewHandle(item->object ? *item->object : Descriptor{});
+        *object = Suite().NewHandle(item->object ? *item->object : Descriptor{});
         if (*object == nullptr)
             return memFullErr;
     }
@@ -406,21 +407,40 @@ OSErr GetString(PIReadDescriptor token, Str255* value)
     return noErr;
 }
 
+// Brings `value` within the bounds given (a null bound is none). A value that had to be
+// moved is reported as a host does: coercedParamErr, from the get and again from closing.
+template <class T>
+OSErr Pin(PIReadDescriptor token, const T* min, const T* max, T& value)
+{
+    if (min != nullptr && value < *min)
+        value = *min;
+    else if (max != nullptr && value > *max)
+        value = *max;
+    else
+        return noErr;
+    R(token)->lastError = coercedParamErr;
+    return coercedParamErr;
+}
+
 OSErr GetPinnedInteger(PIReadDescriptor token, int32_t min, int32_t max, int32_t* value)
 {
     int32_t v = 0;
-    const OSErr error = GetInteger(token, &v);
-    if (error == noErr && value != nullptr)
-        *value = v < min ? min : v > max ? max : v;
+    OSErr error = GetInteger(token, &v);
+    if (error == noErr)
+        error = Pin(token, &min, &max, v);
+    if (value != nullptr && (error == noErr || error == coercedParamErr))
+        *value = v;
     return error;
 }
 
 OSErr GetPinnedFloat(PIReadDescriptor token, const double* min, const double* max, double* value)
 {
     double v = 0;
-    const OSErr error = GetFloat(token, &v);
-    if (error == noErr && value != nullptr)
-        *value = (min && v < *min) ? *min : (max && v > *max) ? *max : v;
+    OSErr error = GetFloat(token, &v);
+    if (error == noErr)
+        error = Pin(token, min, max, v);
+    if (value != nullptr && (error == noErr || error == coercedParamErr))
+        *value = v;
     return error;
 }
 
@@ -428,16 +448,18 @@ OSErr GetPinnedUnitFloat(PIReadDescriptor token, const double* min, const double
                          DescriptorUnitID* unit, double* value)
 {
     double v = 0;
-    const OSErr error = GetUnitFloat(token, unit, &v);
-    if (error == noErr && value != nullptr)
-        *value = (min && v < *min) ? *min : (max && v > *max) ? *max : v;
+    OSErr error = GetUnitFloat(token, unit, &v);
+    if (error == noErr)
+        error = Pin(token, min, max, v);
+    if (value != nullptr && (error == noErr || error == coercedParamErr))
+        *value = v;
     return error;
 }
 
-PIWriteDescriptor OpenWrite() { return DescriptorSuite::current->OpenWriter(); }
+PIWriteDescriptor OpenWrite() { return Suite().OpenWriter(); }
 OSErr CloseWrite(PIWriteDescriptor token, PIDescriptorHandle* result)
 {
-    return DescriptorSuite::current->CloseWriter(token, result);
+    return Suite().CloseWriter(token, result);
 }
 
 OSErr Put(PIWriteDescriptor token, DescriptorItem item)
@@ -485,7 +507,7 @@ OSErr PutBoolean(PIWriteDescriptor token, DescriptorKeyID key, Boolean value)
 // Text and alias handles are copied; the handle stays the filter's.
 OSErr PutBytes(PIWriteDescriptor token, DescriptorKeyID key, DescriptorTypeID type, Handle handle)
 {
-    HandleSuite& handles = DescriptorSuite::current->Handles();
+    HandleSuite& handles = Suite().Handles();
     if (handle == nullptr || !handles.Owns(handle))
         return nilHandleErr;
     const std::vector<char> bytes = handles.Bytes(handle);
@@ -540,7 +562,7 @@ OSErr PutSimpleReference(PIWriteDescriptor token, DescriptorKeyID key, const PID
 OSErr PutObject(PIWriteDescriptor token, DescriptorKeyID key, DescriptorClassID objectClass, PIDescriptorHandle object)
 {
     Descriptor nested;
-    if (object == nullptr || !DescriptorSuite::current->Read(object, nested))
+    if (object == nullptr || !Suite().Read(object, nested))
         return nilHandleErr;
     return Put(token, DescriptorItem::Object(key, objectClass, std::move(nested)));
 }
@@ -571,7 +593,6 @@ OSErr PutScopedObject(PIWriteDescriptor token, DescriptorKeyID key, DescriptorCl
 
 DescriptorSuite::DescriptorSuite(HandleSuite& handles) : handles_(handles)
 {
-    current = this;
     ReadDescriptorProcs& r = readProcs_;
     r.readDescriptorProcsVersion = kCurrentReadDescriptorProcsVersion;
     r.numReadDescriptorProcs = kCurrentReadDescriptorProcsCount;
@@ -615,11 +636,7 @@ DescriptorSuite::DescriptorSuite(HandleSuite& handles) : handles_(handles)
     w.putScopedObjectProc = PutScopedObject;
 }
 
-DescriptorSuite::~DescriptorSuite()
-{
-    if (current == this)
-        current = nullptr;
-}
+DescriptorSuite::~DescriptorSuite() = default;
 
 Handle DescriptorSuite::NewHandle(const Descriptor& descriptor)
 {

@@ -52,6 +52,8 @@ bool ParseDescriptor(const std::vector<char>& bytes, Descriptor& descriptor);
 
 // Error a get procedure answers when the current item has another type.
 constexpr OSErr errWrongDescriptorType = -1703;
+// What a pinned get answers when it had to bring the value within the bounds.
+constexpr OSErr coercedParamErr = 2;
 
 class DescriptorSuite {
 public:
@@ -72,9 +74,6 @@ public:
     bool IsWritten(Handle handle) const { return written_.count(handle) != 0; }
     size_t OpenReaders() const { return readers_.size(); }
     size_t OpenWriters() const { return writers_.size(); }
-
-    // The suite the procedures reach; one host runs at a time.
-    static DescriptorSuite* current;
 
     struct Reader;
     struct Writer;

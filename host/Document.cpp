@@ -1,80 +1,86 @@
 #include "Document.h"
 
-#include <cstdio>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WINDOWS_UTF8
-#define STBIW_WINDOWS_UTF8
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace pihost {
 
-bool ReadDocument(const std::string& path, DocumentMode mode, Document& document, std::string& error)
+bool HasTransparentPixels(const Document& document)
 {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
-        FILE* probe = std::fopen(path.c_str(), "rb");
-        if (probe == nullptr) {
-            error = "cannot open the file";
-        } else {
-            std::fclose(probe);
-            error = "not a readable image";
-        }
+    if (!document.hasTransparency)
         return false;
-    }
-    if (width > kMaxDocumentSide || height > kMaxDocumentSide) {
-        error = "image is " + std::to_string(width) + " x " + std::to_string(height) +
-                "; the largest side a host can pass is " + std::to_string(kMaxDocumentSide);
-        return false;
-    }
-    if (mode == DocumentMode::CMYK && channels != 4) {
-        error = "a CMYK document needs an image with four channels";
-        return false;
-    }
-    const int planes = mode == DocumentMode::CMYK ? 4 : 3;
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, planes);
-    if (data == nullptr) {
-        error = std::string("not a readable image (") + stbi_failure_reason() + ")";
-        return false;
-    }
-    document.width = width;
-    document.height = height;
-    document.planes = planes;
-    document.imageMode = mode == DocumentMode::CMYK ? 4 : 3;
-    document.pixels.assign(data, data + size_t(width) * height * planes);
-    stbi_image_free(data);
-    return true;
+    const size_t planes = size_t(document.planes);
+    for (size_t i = planes - 1; i < document.pixels.size(); i += planes)
+        if (document.pixels[i] != 255)
+            return true;
+    return false;
 }
 
-bool WriteDocument(const std::string& path, const Document& document, std::string& error)
+void MatColours(Document& document, uint8_t matte)
 {
-    const int components = document.planes > 4 ? 4 : document.planes;
-    std::vector<uint8_t> packed;
-    const uint8_t* source = document.pixels.data();
-    if (components != document.planes) {
-        // Extra planes (such as a fifth CMYK plane) are not part of the image file.
-        packed.resize(size_t(document.width) * document.height * components);
-        for (size_t i = 0, n = size_t(document.width) * document.height; i < n; ++i)
-            for (int k = 0; k < components; ++k)
-                packed[i * components + k] = document.pixels[i * document.planes + k];
-        source = packed.data();
+    if (!document.hasTransparency)
+        return;
+    const size_t planes = size_t(document.planes);
+    for (size_t i = 0; i + planes <= document.pixels.size(); i += planes) {
+        const unsigned alpha = document.pixels[i + planes - 1];
+        for (size_t p = 0; p + 1 < planes; ++p) {
+            uint8_t& value = document.pixels[i + p];
+            value = uint8_t((value * alpha + matte * (255u - alpha) + 127u) / 255u);
+        }
     }
-    if (!stbi_write_png(path.c_str(), document.width, document.height, components, source,
-                        document.width * components)) {
-        error = "cannot write the image";
+}
+
+void ZapClearColours(Document& document, uint8_t value)
+{
+    if (!document.hasTransparency)
+        return;
+    const size_t planes = size_t(document.planes);
+    for (size_t i = 0; i + planes <= document.pixels.size(); i += planes)
+        if (document.pixels[i + planes - 1] == 0)
+            for (size_t p = 0; p + 1 < planes; ++p)
+                document.pixels[i + p] = value;
+}
+
+void DropTransparency(Document& document)
+{
+    if (!document.hasTransparency)
+        return;
+    const size_t planes = size_t(document.planes);
+    size_t to = 0;
+    for (size_t from = 0; from + planes <= document.pixels.size(); from += planes)
+        for (size_t p = 0; p + 1 < planes; ++p)
+            document.pixels[to++] = document.pixels[from + p];
+    document.pixels.resize(to);
+    document.pixels.shrink_to_fit();
+    document.planes -= 1;
+    document.hasTransparency = false;
+}
+
+namespace {
+
+// The value a handling mats or zaps over; -1 for a handling that does neither.
+int MatteOf(uint8_t handling)
+{
+    switch (handling) {
+    case 2: case 6: return 0;
+    case 3: case 7: return 128;
+    case 4: case 8: return 255;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool IsInputHandlingOffered(uint8_t handling) { return handling == 1 || MatteOf(handling) >= 0; }
+
+bool ApplyInputHandling(Document& document, uint8_t handling)
+{
+    if (handling == 1)
+        return true;
+    const int matte = MatteOf(handling);
+    if (matte < 0)
         return false;
-    }
+    if (handling <= 4)
+        MatColours(document, uint8_t(matte));
+    else
+        ZapClearColours(document, uint8_t(matte));
     return true;
 }
 

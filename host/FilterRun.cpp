@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "BasicSuite.h"
+#include "CurrentHost.h"
 #include "HandleSuite.h"
 #include "PresetsSuites.h"
 
@@ -40,24 +41,24 @@ struct Delivery {
 
 bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
+} // namespace
+
 class HostSession {
 public:
     HostSession(Document& document, const RunOptions& options);
-    ~HostSession();
 
     RunResult Run(PluginMainProc entry);
 
-    static HostSession* current;
-
     OSErr AdvanceState();
     void Progress(int32_t done, int32_t total) const;
-    bool Abort() const;
+    bool Abort();
     OSErr ColorServices(ColorServicesInfo* info) const;
     const std::string& PresetsFolder() const { return options_.presetsFolder; }
 
 private:
-    OSErr Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi);
+    OSErr Deliver(Delivery& delivery, const Document& source, const Rect& rect, int16_t lo, int16_t hi);
     void FlushOutput();
+    void RestoreTransparency();
     bool DataRequested() const
     {
         return !IsEmpty(record_.inRect) || !IsEmpty(record_.outRect) || !IsEmpty(record_.maskRect);
@@ -67,26 +68,33 @@ private:
     const RunOptions& options_;
     HandleSuite handles_;
     DescriptorSuite descriptors_{handles_};
+    ScopedCurrentHost current_{&handles_, &descriptors_, this};
     PIDescriptorParameters descriptorBlock_{};
     FilterRecord record_{};
     PlatformData platform_{};
     Delivery input_;
     Delivery output_;
+    // A layer's input as its filter case's handling prepared it (when not straight), and
+    // its transparency before the run (when the output is masked by it).
+    Document preparedInput_;
+    std::vector<uint8_t> transparencyBefore_;
+    bool abortAnswered_ = false;
 };
 
-HostSession* HostSession::current = nullptr;
+namespace {
 
-OSErr AdvanceStateProc() { return HostSession::current->AdvanceState(); }
-void ProgressProcedure(int32_t done, int32_t total) { HostSession::current->Progress(done, total); }
-Boolean AbortProcedure() { return HostSession::current->Abort() ? 1 : 0; }
-OSErr ColorServicesProcedure(ColorServicesInfo* info) { return HostSession::current->ColorServices(info); }
+HostSession& Session() { return *gCurrentHost->session; }
+
+OSErr AdvanceStateProc() { return Session().AdvanceState(); }
+void ProgressProcedure(int32_t done, int32_t total) { Session().Progress(done, total); }
+Boolean AbortProcedure() { return Session().Abort() ? 1 : 0; }
+OSErr ColorServicesProcedure(ColorServicesInfo* info) { return Session().ColorServices(info); }
+
+} // namespace
 
 HostSession::HostSession(Document& document, const RunOptions& options)
     : document_(document), options_(options)
 {
-    current = this;
-    HandleSuite::current = &handles_;
-
     FilterRecord& r = record_;
     r.abortProc = AbortProcedure;
     r.progressProc = ProgressProcedure;
@@ -106,6 +114,16 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.filterCase = options.filterCase;
     r.outLayerPlanes = options.outLayerPlanes;
     r.inLayerPlanes = options.outLayerPlanes;
+    if (options.filterCase > 2 && document.hasTransparency) {
+        r.inTransparencyMask = r.outTransparencyMask = 1;
+        if (options.inputHandling != 1) {
+            preparedInput_ = document;
+            ApplyInputHandling(preparedInput_, options.inputHandling);
+        }
+        if (options.outputHandling == 9)
+            for (size_t i = size_t(document.planes) - 1; i < document.pixels.size(); i += size_t(document.planes))
+                transparencyBefore_.push_back(document.pixels[i]);
+    }
     r.advanceState = options.offersAdvanceState ? AdvanceStateProc : nullptr;
     r.colorServices = options.offersColorServices ? ColorServicesProcedure : nullptr;
     r.sSPBasic = options.offersBasicSuite ? GetBasicSuite() : nullptr;
@@ -114,7 +132,6 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
         r.parameters = handles_.FromBytes(*options.parameterBlock);
     if (options.offersDescriptors || options.descriptor != nullptr) {
-        DescriptorSuite::current = &descriptors_;
         descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
         descriptorBlock_.playInfo = options.playInfo;
         descriptorBlock_.recordInfo = plugInDialogOptional;
@@ -126,14 +143,7 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     }
 }
 
-HostSession::~HostSession()
-{
-    current = nullptr;
-    HandleSuite::current = nullptr;
-    DescriptorSuite::current = nullptr;
-}
-
-OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int16_t hi)
+OSErr HostSession::Deliver(Delivery& delivery, const Document& source, const Rect& rect, int16_t lo, int16_t hi)
 {
     delivery.active = false;
     if (IsEmpty(rect))
@@ -165,14 +175,14 @@ OSErr HostSession::Deliver(Delivery& delivery, const Rect& rect, int16_t lo, int
     }
     for (int32_t y = 0; y < height; ++y) {
         if (delivery.IsDocumentOrder(document_.planes)) {
-            std::memcpy(&delivery.bytes[delivery.Offset(0, y, 0)], document_.Pixel(rect.left, rect.top + y),
+            std::memcpy(&delivery.bytes[delivery.Offset(0, y, 0)], source.Pixel(rect.left, rect.top + y),
                         size_t(width) * size_t(planes));
             continue;
         }
         for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* source = document_.Pixel(rect.left + x, rect.top + y);
+            const uint8_t* pixel = source.Pixel(rect.left + x, rect.top + y);
             for (int32_t p = 0; p < planes; ++p)
-                delivery.bytes[delivery.Offset(x, y, p)] = source[lo + p];
+                delivery.bytes[delivery.Offset(x, y, p)] = pixel[lo + p];
         }
     }
     delivery.active = true;
@@ -199,14 +209,22 @@ void HostSession::FlushOutput()
     output_.active = false;
 }
 
+void HostSession::RestoreTransparency()
+{
+    const size_t planes = size_t(document_.planes);
+    for (size_t i = 0; i < transparencyBefore_.size(); ++i)
+        document_.pixels[i * planes + planes - 1] = transparencyBefore_[i];
+}
+
 OSErr HostSession::AdvanceState()
 {
     FlushOutput();
     FilterRecord& r = record_;
     r.inData = r.outData = r.maskData = nullptr;
-    OSErr err = Deliver(input_, r.inRect, r.inLoPlane, r.inHiPlane);
+    const Document& inputSource = preparedInput_.pixels.empty() ? document_ : preparedInput_;
+    OSErr err = Deliver(input_, inputSource, r.inRect, r.inLoPlane, r.inHiPlane);
     if (err == noErr)
-        err = Deliver(output_, r.outRect, r.outLoPlane, r.outHiPlane);
+        err = Deliver(output_, document_, r.outRect, r.outLoPlane, r.outHiPlane);
     if (err != noErr) {
         input_.active = output_.active = false;
         return err;
@@ -233,7 +251,12 @@ void HostSession::Progress(int32_t done, int32_t total) const
         options_.progress(done, total);
 }
 
-bool HostSession::Abort() const { return options_.abort && options_.abort(); }
+bool HostSession::Abort()
+{
+    const bool aborts = options_.abort && options_.abort();
+    abortAnswered_ = abortAnswered_ || aborts;
+    return aborts;
+}
 
 OSErr HostSession::ColorServices(ColorServicesInfo* info) const
 {
@@ -309,6 +332,8 @@ RunResult HostSession::Run(PluginMainProc entry)
         }
     }
     FlushOutput();
+    RestoreTransparency();
+    run.abortAnswered = abortAnswered_;
 
     // The host keeps the parameter block for the next run and owns its handle.
     Handle parameters = record_.parameters;
@@ -329,13 +354,11 @@ RunResult HostSession::Run(PluginMainProc entry)
     return run;
 }
 
-} // namespace
-
 std::string CurrentPresetsFolder()
 {
-    return HostSession::current != nullptr ? HostSession::current->PresetsFolder() : std::string();
+    const bool serving = gCurrentHost != nullptr && gCurrentHost->session != nullptr;
+    return serving ? gCurrentHost->session->PresetsFolder() : std::string();
 }
-
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options)
 {
     HostSession session(document, options);

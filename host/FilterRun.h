@@ -1,7 +1,7 @@
 // RunFilter plays one filter run against a document, in the host's order of steps:
 // parameters (when settings are asked for), prepare, start, continue while data is still
 // requested, finish. Callbacks are bare function pointers without context, so the run in
-// progress is reached through one documented global (HostSession::current).
+// progress is reached through the one "current host" pointer (CurrentHost.h).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,11 @@ struct RunOptions {
     int16_t filterCase = 1;
     int16_t planesField = -1;      // value of `planes`; -1: the document's plane count
     int16_t outLayerPlanes = 0;    // for filter cases above 2
+    // How the filter case's data is prepared (the module's filter case info): input 1
+    // straight, 2 to 4 matted and 6 to 8 zapped over black, grey or white; output 1
+    // straight, 9 masked by the transparency the layer had before.
+    uint8_t inputHandling = 1;
+    uint8_t outputHandling = 1;
 
     // Services a host may lack; tests switch them off.
     bool offersAdvanceState = true;
@@ -73,6 +78,7 @@ struct StepCall {
 
 struct RunResult {
     int16_t result = 0;
+    bool abortAnswered = false; // abortProc answered true: the user cancelled the run
     std::vector<StepCall> steps;
     size_t leakedHandles = 0; // handles the filter left behind, besides the parameter block
 

@@ -2,17 +2,21 @@
 
 #include <cstring>
 
+#include "CurrentHost.h"
+
 namespace pihost {
 
-HandleSuite* HandleSuite::current = nullptr;
+const CurrentHost* gCurrentHost = nullptr;
 
 namespace {
 
-Handle NewProc(int32_t size) { return HandleSuite::current->New(size); }
-void DisposeProc(Handle h) { HandleSuite::current->Dispose(h); }
-int32_t GetSizeProc(Handle h) { return HandleSuite::current->Size(h); }
-OSErr SetSizeProc(Handle h, int32_t size) { return HandleSuite::current->SetSize(h, size); }
-Ptr LockProc(Handle h, Boolean) { return HandleSuite::current->Owns(h) ? *h : nullptr; }
+HandleSuite& Handles() { return *gCurrentHost->handles; }
+
+Handle NewProc(int32_t size) { return Handles().New(size); }
+void DisposeProc(Handle h) { Handles().Dispose(h); }
+int32_t GetSizeProc(Handle h) { return Handles().Size(h); }
+OSErr SetSizeProc(Handle h, int32_t size) { return Handles().SetSize(h, size); }
+Ptr LockProc(Handle h, Boolean) { return Handles().Owns(h) ? *h : nullptr; }
 void UnlockProc(Handle) {}
 void RecoverSpaceProc(int32_t) {}
 

@@ -31,9 +31,6 @@ public:
     std::vector<char> Bytes(Handle handle) const;
     Handle FromBytes(const std::vector<char>& bytes);
 
-    // The suite the callbacks reach; one host runs at a time.
-    static HandleSuite* current;
-
 private:
     struct Block {
         char* data; // first field, so a Handle dereferences to the data

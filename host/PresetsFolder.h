@@ -6,12 +6,11 @@
 
 namespace pihost {
 
-// The folder "Presets" beside the host's program: an absolute path in the system's code
-// page (on Windows its short form when the code page cannot hold the long one). Empty when
-// the program's folder is unknown.
+// The folder "Presets" beside the host's program, as an absolute UTF-8 path. Empty when the
+// program's folder is unknown.
 std::string DefaultPresetsFolder();
 
-// `folder` made absolute against the current folder, in the same encoding.
+// `folder` (UTF-8) made absolute against the current folder.
 std::string AbsoluteFolder(const std::string& folder);
 
 } // namespace pihost

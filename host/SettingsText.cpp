@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "System.h"
 #include "hostapi/FourCC.h"
 
 namespace pihost {
@@ -69,7 +70,7 @@ std::string PlainValue(const DescriptorItem& item)
     case typeUnitFloat: return Number(item.number) + " " + CodeText(item.code);
     case typeEnumerated: return CodeText(item.code) + ":" + CodeText(item.enumValue);
     case typeClass: return CodeText(item.code);
-    case typeChar: return item.bytes;
+    case typeChar: return Utf8FromFilterText(item.bytes);
     case typeObject: {
         const Descriptor empty;
         const Descriptor& object = item.object ? *item.object : empty;
@@ -345,9 +346,16 @@ bool ApplySetting(const Terminology& terminology, const std::string& assignment,
         return true;
     }
     case kPathType:
-    case typeChar:
-        descriptor.Set(DescriptorItem::Text(parameter->key, value));
+    case typeChar: {
+        // The filter reads the text in the system's code page (and opens a path with it).
+        std::string text;
+        if (!FilterTextFromUtf8(value, parameter->type == kPathType, text, error)) {
+            error = label + ": " + error;
+            return false;
+        }
+        descriptor.Set(DescriptorItem::Text(parameter->key, text));
         return true;
+    }
     default:
         error = label + " has type " + CodeText(parameter->type) + ", which --set cannot give";
         return false;

@@ -12,11 +12,13 @@ namespace pihost {
 
 // Parses NAME=VALUE, looks NAME up in the terminology and puts the typed value into
 // `descriptor` (replacing an earlier one with the same key). Integers are decimal,
-// booleans true/false/1/0, colours R,G,B (0..65535 each), paths and texts as given.
+// booleans true/false/1/0, colours R,G,B (0..65535 each), paths and texts as given (in
+// the system's code page for the filter).
 bool ApplySetting(const Terminology& terminology, const std::string& assignment,
                   Descriptor& descriptor, std::string& error);
 
-// One "name=value" line per item, named by the terminology (or the key when it has none).
+// One "name=value" line per item, named by the terminology (or the key when it has none);
+// texts in UTF-8.
 std::string DescribeSettings(const Terminology& terminology, const Descriptor& descriptor);
 
 // The settings file: one item a line, `KEY TYPE VALUE`, codes in single quotes (or hex),

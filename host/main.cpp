@@ -1,350 +1,236 @@
 // pihost: runs a filter module on an image file the way a host would.
 //
-//   pihost run MODULE INPUT OUTPUT [--set NAME=VALUE]... [--settings FILE]
-//              [--save-settings FILE] [--mode rgb|cmyk] [--dialog] [--layout KIND]
-//              [--presets DIR] [--foreground R,G,B] [--background R,G,B]
+//   pihost run MODULE INPUT OUTPUT [options]
 //   pihost info MODULE
 //   pihost about MODULE
 //
-// The last line printed is "result: N", the filter's result code.
-#include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <fstream>
+// This file only reads the command line; the work is the host library's (FileJob.h).
+#include <functional>
 #include <iostream>
-#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/ColourPicker.h"
-#include "host/Document.h"
+#include "host/ExitStatus.h"
+#include "host/FileJob.h"
 #include "host/FilterRun.h"
 #include "host/HostWindow.h"
-#include "host/ModuleResources.h"
-#include "host/PluginModule.h"
+#include "host/LoadedModule.h"
 #include "host/PresetsFolder.h"
+#include "host/ProgressBar.h"
 #include "host/SettingsText.h"
+#include "host/System.h"
 
 namespace {
 
-enum ExitCode : int {
-    kSuccess = 0,
-    kUsageError = 1,
-    kFileError = 1,
-    kPluginError = 3,
+using pihost::ExitStatus;
+using pihost::FileJob;
+
+// An option of `run`: its name, the name of the value it takes (none for a switch), its
+// help text, and what it does to the job (false: the value is not one it takes).
+struct Option {
+    const char* name;
+    const char* value;
+    const char* help;
+    std::function<bool(FileJob&, const std::string&)> apply;
 };
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  pihost run MODULE INPUT OUTPUT [options]   filter INPUT into OUTPUT (PNG)\n"
-    "  pihost info MODULE                        list the module's properties and terminology\n"
-    "  pihost about MODULE                       run the module's about step\n"
-    "options of run:\n"
-    "  --set NAME=VALUE     play a setting back (with --dialog, the dialog opens on it); NAME\n"
-    "                       is a name of the module's terminology or its four-character key\n"
-    "                       (repeatable)\n"
-    "  --settings FILE      play back the settings saved by --save-settings\n"
-    "  --save-settings FILE save the settings the filter recorded\n"
-    "  --mode rgb|cmyk      document mode (default rgb; cmyk takes a 4-channel PNG as planes)\n"
-    "  --dialog             show the filter's dialog (parameters step); Cancel writes nothing\n"
-    "  --presets DIR        the host's presets folder, where a filter finds the swatch files\n"
-    "                       of DIR/Color Swatches (default: Presets beside pihost)\n"
-    "  --foreground R,G,B   the host's foreground colour, 0..255 each (default 0,0,0)\n"
-    "  --background R,G,B   the host's background colour, 0..255 each (default 255,255,255)\n"
-    "  --layout interleaved|padded|planar\n"
-    "                       how the host lays out the buffers it delivers (default interleaved)\n";
-
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
-
-int Fail(ExitCode code, const std::string& message)
+const std::vector<Option>& Options()
 {
-    std::cerr << "pihost: " << message << "\n";
-    return code;
+    static const std::vector<Option> options = {
+        {"--set", "NAME=VALUE",
+         "play a setting back (with --dialog, the dialog opens on it); NAME is a name of the module's "
+         "terminology or its four-character key (repeatable)",
+         [](FileJob& job, const std::string& v) { job.settings.push_back(v); return true; }},
+        {"--settings", "FILE", "play back the settings saved by --save-settings",
+         [](FileJob& job, const std::string& v) { job.settingsPath = v; return true; }},
+        {"--save-settings", "FILE", "save the settings the filter recorded (only when the run succeeds)",
+         [](FileJob& job, const std::string& v) { job.saveSettingsPath = v; return true; }},
+        {"--mode", "rgb|cmyk", "document mode (default rgb; cmyk takes a 4-channel PNG as planes)",
+         [](FileJob& job, const std::string& v) {
+             job.mode = v == "cmyk" ? pihost::DocumentMode::CMYK : pihost::DocumentMode::RGB;
+             return v == "rgb" || v == "cmyk";
+         }},
+        {"--transparency", "white|layer",
+         "an image with transparency: composite it over white (default), or hand the filter a layer "
+         "with its transparency plane, as a host does, and keep the transparency in OUTPUT",
+         [](FileJob& job, const std::string& v) {
+             job.transparency = v == "layer" ? pihost::Transparency::Layer : pihost::Transparency::OverWhite;
+             return v == "white" || v == "layer";
+         }},
+        {"--dialog", nullptr, "show the filter's dialog (parameters step); Cancel writes nothing",
+         [](FileJob& job, const std::string&) { job.wantsDialog = true; return true; }},
+        {"--presets", "DIR",
+         "the host's presets folder, where a filter finds the swatch files of DIR/Color Swatches "
+         "(default: Presets beside pihost)",
+         [](FileJob& job, const std::string& v) {
+             job.presetsFolder = pihost::AbsoluteFolder(v);
+             return !v.empty();
+         }},
+        {"--foreground", "R,G,B", "the host's foreground colour, 0..255 each (default 0,0,0)",
+         [](FileJob& job, const std::string& v) { return pihost::ParseHostColour(v, job.foreground); }},
+        {"--background", "R,G,B", "the host's background colour, 0..255 each (default 255,255,255)",
+         [](FileJob& job, const std::string& v) { return pihost::ParseHostColour(v, job.background); }},
+        {"--layout", "interleaved|padded|planar", "how the host lays out the buffers it delivers (default interleaved)",
+         [](FileJob& job, const std::string& v) {
+             job.layout = {};
+             if (v == "padded") {
+                 job.layout.kind = pihost::BufferKind::PaddedRows;
+                 job.layout.rowPadding = 13;
+             } else if (v == "planar") {
+                 job.layout.kind = pihost::BufferKind::Planar;
+             }
+             return v == "interleaved" || v == "padded" || v == "planar";
+         }},
+    };
+    return options;
 }
 
-const char* ResultName(int16_t result)
+// `text` in lines of at most `width` characters, each after `indent`.
+std::string Wrapped(const std::string& text, const std::string& indent, size_t width = 88)
 {
-    switch (result) {
-    case 0: return "noErr";
-    case -128: return "userCanceledErr";
-    case -108: return "memFullErr";
-    case -50: return "paramErr";
-    case -109: return "nilHandleErr";
-    case -30100: return "filterBadParameters";
-    case -30101: return "filterBadMode";
-    default: return "unknown error";
-    }
-}
-
-// A progress bar on standard error, redrawn only when its width changes.
-class ProgressBar {
-public:
-    void Show(int32_t done, int32_t total)
-    {
-        if (total <= 0)
-            return;
-        const int filled = int(int64_t(std::min(done, total)) * kWidth / total);
-        if (filled == shown_)
-            return;
-        shown_ = filled;
-        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
-                     std::string(kWidth - filled, ' ').c_str(), int(int64_t(done) * 100 / total));
-        std::fflush(stderr);
-    }
-    void End()
-    {
-        if (shown_ >= 0)
-            std::fputc('\n', stderr);
-    }
-
-private:
-    static constexpr int kWidth = 40;
-    int shown_ = -1;
-};
-
-// A module as a host sees it: loaded, its property list and terminology read, its entry
-// point found by the name the property list gives.
-struct LoadedModule {
-    pihost::PluginModule module;
-    pihost::PropertyList properties;
-    pihost::Terminology terminology;
-    bool hasTerminology = false;
-};
-
-bool LoadModule(const std::string& path, LoadedModule& loaded, std::string& error)
-{
-    if (!loaded.module.Open(path, error))
-        return false;
-    std::vector<uint8_t> bytes;
-    if (!loaded.module.ReadResource("PIPL", 16000, bytes)) {
-        error = "the module has no PIPL resource 16000";
-        return false;
-    }
-    if (!pihost::ParsePropertyList(bytes, loaded.properties, error))
-        return false;
-    if (loaded.properties.kind != hostapi::FourCC("8BFM")) {
-        error = "the module is not a filter (kind " + pihost::CodeText(loaded.properties.kind) + ")";
-        return false;
-    }
-    if (loaded.properties.entryPoint.empty()) {
-        error = "the module's PIPL names no 64-bit entry point (8664)";
-        return false;
-    }
-    if (loaded.properties.hasTerminology) {
-        if (!loaded.module.ReadResource("AETE", loaded.properties.terminologyResource, bytes)) {
-            error = "the module has no AETE resource " +
-                    std::to_string(loaded.properties.terminologyResource);
-            return false;
+    std::istringstream words(text);
+    std::string out, line, word;
+    while (words >> word) {
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
         }
-        if (!pihost::ParseTerminology(bytes, loaded.terminology, error))
-            return false;
-        loaded.hasTerminology = true;
+        line += (line.empty() ? "" : " ") + word;
     }
-    return loaded.module.FindEntry(loaded.properties.entryPoint, error);
+    return out + indent + line + "\n";
 }
 
-bool ReadTextFile(const std::string& path, std::string& text)
+std::string Usage()
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-    return bool(in) || in.eof();
+    std::ostringstream out;
+    out << "usage:\n"
+           "  pihost run MODULE INPUT OUTPUT [options]  filter INPUT (PNG, BMP) into OUTPUT (PNG)\n"
+           "  pihost info MODULE                       list the module's properties and terminology\n"
+           "  pihost about MODULE                      run the module's about step\n"
+           "  pihost --help                            show this text\n"
+           "options of run:\n";
+    for (const Option& option : Options()) {
+        std::string head = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+        out << head << "\n" << Wrapped(option.help, "      ");
+    }
+    out << "OUTPUT appears only when everything succeeded; until then an existing OUTPUT is kept.\n"
+           "exit status:\n";
+    for (const pihost::ExitStatusLine& line : pihost::kExitStatusLines)
+        out << "  " << line.status << (line.status < 10 ? "    " : "  ") << line.meaning << "\n";
+    return out.str();
 }
 
-int Run(const std::vector<std::string>& args)
+bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+ExitStatus UsageError(const std::string& message)
+{
+    std::cerr << "pihost: " << message << "\n" << Usage();
+    return pihost::kUsageError;
+}
+
+ExitStatus Run(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
-        return Fail(kUsageError, std::string("run needs MODULE INPUT OUTPUT\n") + kUsage);
-    const std::string& modulePath = args[0];
-    const std::string& inputPath = args[1];
-    const std::string& outputPath = args[2];
-
-    pihost::DocumentMode mode = pihost::DocumentMode::RGB;
-    pihost::RunOptions options;
-    std::vector<std::string> settings;
-    std::string settingsPath;
-    std::string saveSettingsPath;
-    options.presetsFolder = pihost::DefaultPresetsFolder();
+        return UsageError("run needs MODULE INPUT OUTPUT");
+    FileJob job;
+    job.presetsFolder = pihost::DefaultPresetsFolder();
+    job.modulePath = args[0];
+    job.inputPath = args[1];
+    job.outputPath = args[2];
     for (size_t i = 3; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            return i + 1 < args.size() ? &args[++i] : nullptr;
-        };
-        if (option == "--dialog") {
-            options.wantsParameters = true;
-        } else if (option == "--set") {
-            const std::string* v = value("set");
-            if (v == nullptr)
-                return Fail(kUsageError, "--set takes NAME=VALUE");
-            settings.push_back(*v);
-        } else if (option == "--settings" || option == "--save-settings") {
-            const std::string* v = value("file");
-            if (v == nullptr)
-                return Fail(kUsageError, option + " takes a file name");
-            (option == "--settings" ? settingsPath : saveSettingsPath) = *v;
-        } else if (option == "--presets") {
-            const std::string* v = value("folder");
-            if (v == nullptr || v->empty())
-                return Fail(kUsageError, "--presets takes a folder");
-            options.presetsFolder = pihost::AbsoluteFolder(*v);
-        } else if (option == "--foreground" || option == "--background") {
-            const std::string* v = value("colour");
-            RGBColor& colour = option == "--foreground" ? options.foreground : options.background;
-            if (v == nullptr || !pihost::ParseHostColour(*v, colour))
-                return Fail(kUsageError, option + " takes R,G,B with each from 0 to 255");
-        } else if (option == "--mode") {
-            const std::string* v = value("mode");
-            if (v == nullptr || (*v != "rgb" && *v != "cmyk"))
-                return Fail(kUsageError, "--mode takes rgb or cmyk");
-            mode = *v == "cmyk" ? pihost::DocumentMode::CMYK : pihost::DocumentMode::RGB;
-        } else if (option == "--layout") {
-            const std::string* v = value("layout");
-            if (v == nullptr)
-                return Fail(kUsageError, "--layout takes interleaved, padded or planar");
-            if (*v == "interleaved") {
-                options.layout.kind = pihost::BufferKind::Interleaved;
-            } else if (*v == "padded") {
-                options.layout.kind = pihost::BufferKind::PaddedRows;
-                options.layout.rowPadding = 13;
-            } else if (*v == "planar") {
-                options.layout.kind = pihost::BufferKind::Planar;
-            } else {
-                return Fail(kUsageError, "--layout takes interleaved, padded or planar");
-            }
-        } else {
-            return Fail(kUsageError, "unknown option " + option + "\n" + kUsage);
+        const Option* option = nullptr;
+        for (const Option& candidate : Options())
+            if (args[i] == candidate.name)
+                option = &candidate;
+        if (option == nullptr)
+            return UsageError("unknown option " + args[i]);
+        std::string value;
+        if (option->value != nullptr) {
+            if (i + 1 == args.size())
+                return UsageError(std::string(option->name) + " takes " + option->value);
+            value = args[++i];
         }
+        if (!option->apply(job, value))
+            return UsageError(std::string(option->name) + " takes " + option->value + ", not \"" + value + "\"");
     }
+    if (job.transparency == pihost::Transparency::Layer && job.mode == pihost::DocumentMode::CMYK)
+        return UsageError("--transparency layer takes RGB documents only");
 
-    pihost::Document document;
-    std::string error;
-    if (!pihost::ReadDocument(inputPath, mode, document, error))
-        return Fail(kFileError, "cannot read " + inputPath + ": " + error);
-
-    LoadedModule loaded;
-    if (!LoadModule(modulePath, loaded, error))
-        return Fail(kFileError, "cannot load " + modulePath + ": " + error);
-    if (!loaded.properties.SupportsMode(document.imageMode))
-        return Fail(kUsageError, "the module does not filter documents of this mode");
-    const pihost::FilterCaseHandling& handling = loaded.properties.filterCases[options.filterCase - 1];
-    if (loaded.properties.hasFilterCases && (handling.input == 0 || handling.output == 0))
-        return Fail(kUsageError, "the module cannot filter this kind of document");
-
-    // The settings played back: a saved descriptor, then the --set values over it.
-    pihost::Descriptor descriptor;
-    const bool playsBack = !settingsPath.empty() || !settings.empty();
-    if (!settingsPath.empty()) {
-        std::string text;
-        if (!ReadTextFile(settingsPath, text))
-            return Fail(kFileError, "cannot read " + settingsPath);
-        if (!pihost::ParseSettingsFile(text, descriptor, error))
-            return Fail(kFileError, settingsPath + ": " + error);
-    }
-    if (!settings.empty() && !loaded.hasTerminology)
-        return Fail(kUsageError, "the module declares no scripting terminology, so --set has no names");
-    for (const std::string& setting : settings)
-        if (!pihost::ApplySetting(loaded.terminology, setting, descriptor, error))
-            return Fail(kUsageError, error);
-    options.offersDescriptors = true;
-    if (playsBack)
-        options.descriptor = &descriptor;
-    options.playInfo = options.wantsParameters ? plugInDialogDisplay : plugInDialogDontDisplay;
-    const PluginMainProc entry = loaded.module.Entry();
-
-    // Only a run that may show the filter's dialog needs the host's window.
-    std::unique_ptr<pihost::HostWindow> window;
-    if (options.wantsParameters) {
-        window = std::make_unique<pihost::HostWindow>();
-        options.parentWindow = window->Handle();
-    }
-
-    ProgressBar bar;
-    options.progress = [&bar](int32_t done, int32_t total) { bar.Show(done, total); };
-    options.abort = [] { return gInterrupted != 0; };
-    options.pickColour = pihost::PickSystemColour;
-    std::signal(SIGINT, OnInterrupt);
-
-    const pihost::RunResult run = pihost::RunFilter(entry, document, options);
-    bar.End();
-
-    if (run.hasRecorded) {
-        std::cout << pihost::DescribeSettings(loaded.terminology, run.recorded);
-        if (!saveSettingsPath.empty()) {
-            std::ofstream out(saveSettingsPath, std::ios::binary | std::ios::trunc);
-            out << pihost::FormatSettingsFile(run.recorded);
-            if (!out) {
-                std::cout << "result: " << run.result << std::endl;
-                return Fail(kFileError, "cannot write " + saveSettingsPath);
-            }
-        }
-    } else if (!saveSettingsPath.empty()) {
-        std::cerr << "pihost: the filter recorded no settings; " << saveSettingsPath
-                  << " was not written\n";
-    }
-
-    if (run.result == 0 && !pihost::WriteDocument(outputPath, document, error)) {
-        std::cout << "result: " << run.result << std::endl;
-        return Fail(kFileError, "cannot write " + outputPath + ": " + error);
-    }
-    if (run.result != 0)
-        std::cerr << "pihost: the filter answered " << run.result << " (" << ResultName(run.result)
-                  << "); " << outputPath << " was not written\n";
-    std::cout << "result: " << run.result << std::endl;
-    return run.result == 0 ? kSuccess : kPluginError;
+    pihost::ProgressBar progress(pihost::IsStandardErrorTerminal());
+    pihost::JobServices services{std::cout, std::cerr, pihost::IsInterruptRequested, &progress,
+                                 pihost::PickSystemColour};
+    pihost::InstallInterruptHandler();
+    return pihost::RunFileJob(job, services);
 }
 
-int Info(const std::vector<std::string>& args)
+ExitStatus Info(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        return Fail(kUsageError, std::string("info needs MODULE\n") + kUsage);
-    LoadedModule loaded;
+        return UsageError("info needs MODULE");
+    pihost::LoadedModule loaded;
     std::string error;
-    if (!LoadModule(args[0], loaded, error))
-        return Fail(kFileError, "cannot load " + args[0] + ": " + error);
+    if (!pihost::LoadModule(args[0], loaded, error)) {
+        std::cerr << "pihost: cannot load " << args[0] << ": " << error << "\n";
+        return pihost::kInputError;
+    }
     std::cout << pihost::DescribePropertyList(loaded.properties);
     if (loaded.hasTerminology)
         std::cout << pihost::DescribeTerminology(loaded.terminology);
-    return kSuccess;
+    return pihost::kSuccess;
 }
 
-int About(const std::vector<std::string>& args)
+ExitStatus About(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        return Fail(kUsageError, std::string("about needs MODULE\n") + kUsage);
+        return UsageError("about needs MODULE");
     pihost::PluginModule module;
     std::string error;
-    if (!module.Load(args[0], "PluginMain", error))
-        return Fail(kFileError, "cannot load " + args[0] + ": " + error);
+    if (!module.Load(args[0], "PluginMain", error)) {
+        std::cerr << "pihost: cannot load " << args[0] << ": " << error << "\n";
+        return pihost::kInputError;
+    }
     // The About box is modal over the host's window and returns when it is closed.
     const pihost::HostWindow window;
     const int16_t result = pihost::RunAbout(module.Entry(), window.Handle());
     std::cout << "result: " << result << std::endl;
-    return result == 0 ? kSuccess : kPluginError;
+    return result == 0 ? pihost::kSuccess : pihost::kPluginError;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+ExitStatus Main(std::vector<std::string> args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return Fail(kUsageError, std::string("no command\n") + kUsage);
-    const std::string command = args.front();
-    args.erase(args.begin());
+    if (args.size() < 2)
+        return UsageError("no command");
+    const std::string command = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    for (const std::string& argument : args)
+        if (IsHelp(argument)) {
+            std::cout << Usage();
+            return pihost::kSuccess;
+        }
+    if (IsHelp(command) || command == "help") {
+        std::cout << Usage();
+        return pihost::kSuccess;
+    }
     if (command == "run")
         return Run(args);
     if (command == "about")
         return About(args);
     if (command == "info")
         return Info(args);
-    if (command == "--help" || command == "help") {
-        std::cout << kUsage;
-        return kSuccess;
+    return UsageError("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Main(pihost::CommandLineArguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pihost: not enough memory; nothing was written\n";
+        return pihost::kInputError;
     }
-    return Fail(kUsageError, "unknown command " + command + "\n" + kUsage);
 }

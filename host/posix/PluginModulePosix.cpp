@@ -23,8 +23,11 @@ bool PluginModule::Open(const std::string& path, std::string& error)
     const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
     library_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
+        // dlerror names the file first; the caller names it already.
         const char* reason = dlerror();
         error = reason != nullptr ? reason : "cannot load the module";
+        if (error.compare(0, where.size() + 2, where + ": ") == 0)
+            error.erase(0, where.size() + 2);
         return false;
     }
     return true;

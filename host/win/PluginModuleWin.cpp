@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "WinText.h"
 #include "host/PluginModule.h"
 
 namespace pihost {
@@ -17,12 +18,9 @@ bool PluginModule::Load(const std::string& path, const std::string& entryName, s
 
 bool PluginModule::Open(const std::string& path, std::string& error)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(length > 0 ? size_t(length) : 1, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
-    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
-        error = "cannot load the module (Windows error " + std::to_string(GetLastError()) + ")";
+        error = SystemErrorText(GetLastError());
         return false;
     }
     library_ = module;

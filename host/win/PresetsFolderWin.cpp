@@ -3,37 +3,9 @@
 #include <string>
 
 #include "host/PresetsFolder.h"
+#include "WinText.h"
 
 namespace pihost {
-namespace {
-
-// A wide path in the system's code page; its short form when the code page cannot hold the
-// long one, and empty when neither fits.
-std::string CodePagePath(const std::wstring& path)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::wstring form = path;
-        if (attempt == 1) {
-            form.assign(MAX_PATH, L'\0');
-            const DWORD length = GetShortPathNameW(path.c_str(), &form[0], MAX_PATH);
-            if (length == 0 || length >= MAX_PATH)
-                return std::string();
-            form.resize(length);
-        }
-        BOOL usedDefault = FALSE;
-        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, form.c_str(), -1, nullptr, 0, nullptr,
-                                             &usedDefault);
-        if (size <= 0 || usedDefault)
-            continue;
-        std::string narrow(size_t(size), '\0');
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, form.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-        narrow.resize(size_t(size) - 1);
-        return narrow;
-    }
-    return std::string();
-}
-
-} // namespace
 
 std::string DefaultPresetsFolder()
 {
@@ -43,16 +15,20 @@ std::string DefaultPresetsFolder()
         return std::string();
     program.resize(length);
     program.erase(program.find_last_of(L"\\/") + 1);
-    return CodePagePath(program + L"Presets");
+    return Utf8FromWide((program + L"Presets").c_str());
 }
 
 std::string AbsoluteFolder(const std::string& folder)
 {
     if (folder.empty())
         return folder;
-    char full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::string(full, length) : folder;
+    const std::wstring wide = WideFromUtf8(folder);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    if (size == 0 || GetFullPathNameW(wide.c_str(), size, &full[0], nullptr) != size - 1)
+        return folder;
+    full.resize(size - 1);
+    return Utf8FromWide(full.c_str());
 }
 
 } // namespace pihost

@@ -1,6 +1,6 @@
 // pihost.exe with --dialog, as a person runs it under Wine: the filter's dialog opens on the
 // saved or default settings, the run uses and records what is set there, the next dialog
-// opens on it, and Cancel ends the run with -128, exit status 3 and no output image.
+// opens on it, and Cancel ends the run with -128, the cancelled exit status and no output image.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "ChildProgram.h"
 #include "DialogTest.h"
 #include "host/Document.h"
+#include "host/ExitStatus.h"
 #include "sarvel/SarvelDialogResources.h"
 
 namespace dialogs {
@@ -80,7 +81,7 @@ TEST(PihostDialog, SarvelRunsWithWhatItsDialogSetsAndCancelWritesNothing)
         const Dialog dialog = program->WaitForDialog();
         expectShows(dialog, L"2", true);
         dialog.Click(IDCANCEL);
-        EXPECT_EQ(program->Wait(), 3u) << program->Errors();
+        EXPECT_EQ(program->Wait(), DWORD(pihost::kCancelled)) << program->Errors();
         EXPECT_EQ(program->Output(), "result: -128\r\n") << program->Errors();
         EXPECT_EQ(GetFileAttributesW(WideFromUtf8(folder + "/cancel.png").c_str()), INVALID_FILE_ATTRIBUTES);
     }

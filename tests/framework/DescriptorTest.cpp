@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/Descriptors.h"
+#include "host/CurrentHost.h"
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
 
@@ -19,16 +20,14 @@ class DescriptorTest : public ::testing::Test {
 protected:
     DescriptorTest()
     {
-        pihost::HandleSuite::current = &handles;
         readProcs = *descriptors.ReadProcs();
         writeProcs = *descriptors.WriteProcs();
         block.readDescriptorProcs = &readProcs;
         block.writeDescriptorProcs = &writeProcs;
     }
-    ~DescriptorTest() override { pihost::HandleSuite::current = nullptr; }
-
     pihost::HandleSuite handles;
     pihost::DescriptorSuite descriptors{handles};
+    pihost::ScopedCurrentHost host{&handles, &descriptors};
     ReadDescriptorProcs readProcs{};
     WriteDescriptorProcs writeProcs{};
     PIDescriptorParameters block{};

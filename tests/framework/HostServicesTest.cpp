@@ -8,6 +8,7 @@
 #include "framework/HandleServices.h"
 #include "framework/PluginEntry.h"
 #include "host/FilterRun.h"
+#include "host/CurrentHost.h"
 #include "host/HandleSuite.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(HostServices, ImageColorSpaceFollowsTheMode)
 TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
 {
     pihost::HandleSuite suite;
-    pihost::HandleSuite::current = &suite;
+    pihost::ScopedCurrentHost host(&suite, nullptr);
     HandleProcs complete = *suite.Procs();
     HandleProcs newer = complete;
     newer.handleProcsVersion = 2;
@@ -171,7 +172,6 @@ TEST(HostServices, HandlesUseHostProceduresOnlyWhenComplete)
         DisposeHostHandle(c.procs, h);
         EXPECT_EQ(suite.LiveCount(), 0u);
     }
-    pihost::HandleSuite::current = nullptr;
 }
 
 // A set-size procedure that refuses, as a host out of memory does.
@@ -182,7 +182,7 @@ OSErr RefusingSetSize(Handle, int32_t) { return memFullErr; }
 TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
 {
     pihost::HandleSuite suite;
-    pihost::HandleSuite::current = &suite;
+    pihost::ScopedCurrentHost host(&suite, nullptr);
     HandleProcs refusing = *suite.Procs();
     refusing.setSizeProc = RefusingSetSize;
     struct Case {
@@ -222,7 +222,6 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
         DisposeHostHandle(c.procs, parameters);
     }
     EXPECT_EQ(suite.LiveCount(), 0u);
-    pihost::HandleSuite::current = nullptr;
 }
 
 // A colour-services procedure that records the request and answers as told.

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "../ConfigFolder.h"
+#include "PihostCommand.h"
 #include "host/Document.h"
 #include "host/ModuleResources.h"
 #include "host/SettingsText.h"
@@ -18,36 +16,9 @@ namespace {
 using pihost::Descriptor;
 using pihost::DescriptorItem;
 
-const std::string kDist = KORVANE_DIST_DIR;
-// Each test case has files of its own: CTest runs the cases in parallel.
-std::string Work()
-{
-    return std::string(::testing::TempDir()) + "pihost-scripting-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
-}
+using namespace pihosttest;
+
 const std::string kTorvin = kDist + "/Torvin.so";
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
-
-Outcome Pihost(const std::string& args)
-{
-    const std::string out = Work() + "stdout.txt", err = Work() + "stderr.txt";
-    const std::string command = kDist + "/pihost " + args + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-}
 
 class PihostScripting : public ::testing::Test {
 protected:

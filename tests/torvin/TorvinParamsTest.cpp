@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/CurrentHost.h"
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
 #include "tests/ConfigFolder.h"
@@ -40,7 +41,6 @@ class TorvinParamsTest : public ::testing::Test {
 protected:
     TorvinParamsTest()
     {
-        pihost::HandleSuite::current = &handles;
         readProcs = *descriptors.ReadProcs();
         writeProcs = *descriptors.WriteProcs();
         block.readDescriptorProcs = &readProcs;
@@ -49,11 +49,7 @@ protected:
         record.descriptorParameters = &block;
         torvin.filterRecord = &record;
     }
-    ~TorvinParamsTest() override
-    {
-        handles.Dispose(record.parameters);
-        pihost::HandleSuite::current = nullptr;
-    }
+    ~TorvinParamsTest() override { handles.Dispose(record.parameters); }
 
     void Play(const Descriptor& descriptor, int16_t playInfo = plugInDialogDontDisplay)
     {
@@ -77,6 +73,7 @@ protected:
     ScopedConfigFolder config;
     pihost::HandleSuite handles;
     pihost::DescriptorSuite descriptors{handles};
+    pihost::ScopedCurrentHost host{&handles, &descriptors};
     ReadDescriptorProcs readProcs{};
     WriteDescriptorProcs writeProcs{};
     PIDescriptorParameters block{};

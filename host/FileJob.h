@@ -1,0 +1,52 @@
+// One filter run from files to files, as `pihost run` does it: the module, the settings and
+// the image are read, the document is prepared as a host would, the filter runs, and the
+// outputs are written whole or not at all. The outcome is one exit status and, on standard
+// error, one message saying what went wrong.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "ColourSpaces.h"
+#include "Document.h"
+#include "ExitStatus.h"
+#include "FilterRun.h"
+#include "SafeOutput.h"
+
+namespace pihost {
+
+class ProgressBar;
+
+// What a document's transparency becomes: composited over white paper (what a colourist
+// expects to flat), or kept as a layer's transparency plane, as a host hands a layer over.
+enum class Transparency { OverWhite, Layer };
+
+struct FileJob {
+    std::string modulePath;
+    std::string inputPath;
+    std::string outputPath;
+    DocumentMode mode = DocumentMode::RGB;
+    Transparency transparency = Transparency::OverWhite;
+    std::vector<std::string> settings; // NAME=VALUE, played back over the settings file
+    std::string settingsPath;          // a saved recording to play back; empty: none
+    std::string saveSettingsPath;      // where the recording goes; empty: nowhere
+    bool wantsDialog = false;
+    BufferLayout layout;
+    std::string presetsFolder; // UTF-8; what the presets suites answer (empty: none)
+    RGBColor foreground{0, 0, 0};
+    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+};
+
+struct JobServices {
+    std::ostream& out; // the recorded settings and the result line
+    std::ostream& err; // messages
+    InterruptCheck interrupted;
+    ProgressBar* progress = nullptr;
+    std::function<bool(Components&)> pickColour;
+};
+
+ExitStatus RunFileJob(const FileJob& job, JobServices& services);
+
+} // namespace pihost

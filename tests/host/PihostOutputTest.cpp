@@ -1,0 +1,244 @@
+// pihost's outputs appear whole or not at all: a run interrupted by Ctrl-C (a signal sent to
+// the process) or failing to write ends with its status and leaves the target as it was,
+// with no temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PihostCommand.h"
+#include "host/Document.h"
+
+namespace {
+
+using namespace pihosttest;
+
+// A folder of the test's own, so that every file left in it shows.
+std::string Folder()
+{
+    const std::string folder = Work() + "folder/";
+    std::system(("rm -rf " + folder).c_str());
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// A page whose pixels come from `colour(x, y)`.
+template <class Colour>
+void WritePage(const std::string& path, int32_t width, int32_t height, Colour colour)
+{
+    pihost::Document page;
+    page.width = width;
+    page.height = height;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3> rgb = colour(x, y);
+            page.pixels.insert(page.pixels.end(), rgb.begin(), rgb.end());
+        }
+    std::string error;
+    ASSERT_TRUE(pihost::WriteDocument(path, page, error)) << error;
+}
+
+// pihost started in the background, so that the test can signal it.
+class BackgroundRun {
+public:
+    explicit BackgroundRun(const std::vector<std::string>& args)
+    {
+        // What an earlier run of the test printed must not be taken for this run's.
+        unlink((Work() + "stdout.txt").c_str());
+        unlink((Work() + "stderr.txt").c_str());
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        const int out = open((Work() + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((Work() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        const std::string program = kDist + "/pihost";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ~BackgroundRun()
+    {
+        if (pid_ > 0 && !isDone_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // The exit status once the run has ended, or -1 when it has not within the time.
+    Outcome Wait(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int raw = 0;
+        while (waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end)
+                return {-1, "", "the run did not end"};
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        isDone_ = true;
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Work() + "stdout.txt"), Slurp(Work() + "stderr.txt")};
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool isDone_ = false;
+};
+
+std::string LastLine(const std::string& text)
+{
+    const size_t end = text.empty() ? 0 : text.size() - 1;
+    const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+TEST(PihostOutput, CtrlCDuringTorvinCancelsWithoutOutput)
+{
+    const std::string folder = Folder();
+    WritePage(folder + "page.png", 300, 200, [](int32_t x, int32_t) {
+        const uint8_t v = x % 50 == 0 ? 0 : 255;
+        return std::array<uint8_t, 3>{v, v, v};
+    });
+    // Torvin opens its palette in its start step: a pipe as the palette holds it there until
+    // the test has sent Ctrl-C, so the signal comes while the filter runs.
+    const std::string palette = folder + "palette.aco";
+    ASSERT_EQ(mkfifo(palette.c_str(), 0600), 0);
+    BackgroundRun run({"run", kDist + "/Torvin.so", folder + "page.png", folder + "flats.png", "--set",
+                       "palette=" + palette});
+    int writer = -1;
+    for (auto end = std::chrono::steady_clock::now() + kPatience; writer < 0 && std::chrono::steady_clock::now() < end;) {
+        writer = open(palette.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(writer, 0) << "Torvin never opened its palette";
+    run.Signal(SIGINT);
+    close(writer); // an empty palette: random colours, and the run goes on to its first row
+
+    const Outcome o = run.Wait(kPatience);
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(LastLine(o.out), "result: -128\n") << o.out;
+    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "flats.png was not written"), std::string::npos) << o.err;
+    EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png", "palette.aco"}));
+}
+
+TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutputThoughTheFilterAnswersZero)
+{
+    const std::string folder = Folder();
+    // Black but for one red pixel in a corner: at the greatest depth the pixels far from it
+    // take the slow search, so the run lasts many seconds. The signal comes once a quarter is
+    // done (progress goes to the log one quarter a line).
+    WritePage(folder + "flats.png", 500, 500, [](int32_t x, int32_t y) {
+        return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
+    });
+    BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png", "--set",
+                       "Maximum Depth=65535"});
+    for (auto end = std::chrono::steady_clock::now() + kPatience;
+         Slurp(Work() + "stderr.txt").find("25% done") == std::string::npos;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "no progress shown";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.Signal(SIGINT);
+
+    const Outcome o = run.Wait(kPatience);
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(LastLine(o.out), "result: 0\n") << o.out; // the filter ran, and stopped without an error
+    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "final.png was not written"), std::string::npos) << o.err;
+    EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png"}));
+}
+
+// A page of random colours, none black (red above 8): Sarvel leaves it as it is, and its
+// PNG is large.
+void WriteNoisePage(const std::string& path)
+{
+    std::mt19937 random(7);
+    WritePage(path, 300, 300, [&](int32_t, int32_t) {
+        return std::array<uint8_t, 3>{uint8_t(random() % 247 + 9), uint8_t(random()), uint8_t(random())};
+    });
+}
+
+TEST(PihostOutput, AFullDiskIsReportedAndLeavesTheOldFile)
+{
+    const std::string folder = Folder();
+    WriteNoisePage(folder + "flats.png");
+    const std::string output = folder + "final.png";
+    const std::string run = "run " + kDist + "/Sarvel.so " + folder + "flats.png ";
+
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string prefix;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"image to a full device", run + "/dev/full", "", "cannot write /dev/full: No space left on device"},
+        // The file size limit stands in for a full disk: writes fail past it (and the signal
+        // the system would send instead is ignored, as a shell can arrange).
+        {"image beyond the size limit", run + output, "trap '' XFSZ; ulimit -f 64; ",
+         "cannot write " + output + ": File too large"},
+        {"settings to a full device", run + output + " --save-settings /dev/full", "",
+         "cannot write /dev/full: No space left on device; " + output + " was not written either"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(output, "old");
+        const Outcome o = Pihost(c.args, c.prefix);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("pihost: " + c.reason), std::string::npos) << o.err;
+        EXPECT_EQ(LastLine(o.out), "result: 0\n");
+        EXPECT_EQ(Slurp(output), "old");
+        EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png", "final.png"}));
+    }
+}
+
+TEST(PihostOutput, ASuccessfulRunReplacesTheOldFileAndKeepsItsAccessRights)
+{
+    const std::string folder = Folder();
+    WriteNoisePage(folder + "flats.png");
+    const std::string output = folder + "final.png", settings = folder + "settings.txt";
+    WriteBytes(output, "old");
+    WriteBytes(settings, "old");
+    chmod(output.c_str(), 0640);
+    const Outcome o = Pihost("run " + kDist + "/Sarvel.so " + folder + "flats.png " + output + " --save-settings " +
+                             settings);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Slurp(output), Slurp(folder + "flats.png")); // nothing black: the same pixels, the same encoder
+    EXPECT_NE(Slurp(settings).find("'MxLv' 'long' 256"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png", "final.png", "settings.txt"}));
+}
+
+} // namespace
