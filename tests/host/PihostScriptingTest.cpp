@@ -8,6 +8,7 @@
 #include "../ConfigFolder.h"
 #include "PihostCommand.h"
 #include "host/Document.h"
+#include "host/ImageFile.h"
 #include "host/ModuleResources.h"
 #include "host/SettingsText.h"
 
@@ -149,7 +150,8 @@ TEST_F(PihostScripting, TheDialogOffersTheSwatchFilesOfThePresetsFolder)
             continue;
         pihost::Document flats;
         std::string error;
-        ASSERT_TRUE(pihost::ReadDocument(output, pihost::DocumentMode::RGB, flats, error)) << error;
+        ASSERT_EQ(pihost::ReadDocument(output, pihost::DocumentMode::RGB, {}, flats, error), pihost::IoStatus::Done)
+            << error;
         EXPECT_EQ(std::vector<uint8_t>(flats.pixels.begin(), flats.pixels.begin() + 3), c.firstPixel);
     }
 
