@@ -194,6 +194,11 @@ ExitStatus Job::Run()
     if (playsBack)
         options.descriptor = &descriptor;
     options.playInfo = job_.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+    options.foreground = job_.foreground;
+    options.background = job_.background;
+    // The filter opens what the suites answer in the system's code page.
+    if (!job_.presetsFolder.empty() && !FilterTextFromUtf8(job_.presetsFolder, true, options.presetsFolder, error))
+        services_.err << "pihost: the presets folder is not offered to the filter: " << error << "\n";
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
     // Only a run that may show the filter's dialog needs the host's window.

@@ -34,6 +34,9 @@ struct FileJob {
     std::string saveSettingsPath;      // where the recording goes; empty: nowhere
     bool wantsDialog = false;
     BufferLayout layout;
+    std::string presetsFolder; // UTF-8; what the presets suites answer (empty: none)
+    RGBColor foreground{0, 0, 0};
+    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
 };
 
 struct JobServices {

@@ -18,7 +18,9 @@
 #include "host/FilterRun.h"
 #include "host/HostWindow.h"
 #include "host/LoadedModule.h"
+#include "host/PresetsFolder.h"
 #include "host/ProgressBar.h"
+#include "host/SettingsText.h"
 #include "host/System.h"
 
 namespace {
@@ -60,6 +62,17 @@ const std::vector<Option>& Options()
          }},
         {"--dialog", nullptr, "show the filter's dialog (parameters step); Cancel writes nothing",
          [](FileJob& job, const std::string&) { job.wantsDialog = true; return true; }},
+        {"--presets", "DIR",
+         "the host's presets folder, where a filter finds the swatch files of DIR/Color Swatches "
+         "(default: Presets beside pihost)",
+         [](FileJob& job, const std::string& v) {
+             job.presetsFolder = pihost::AbsoluteFolder(v);
+             return !v.empty();
+         }},
+        {"--foreground", "R,G,B", "the host's foreground colour, 0..255 each (default 0,0,0)",
+         [](FileJob& job, const std::string& v) { return pihost::ParseHostColour(v, job.foreground); }},
+        {"--background", "R,G,B", "the host's background colour, 0..255 each (default 255,255,255)",
+         [](FileJob& job, const std::string& v) { return pihost::ParseHostColour(v, job.background); }},
         {"--layout", "interleaved|padded|planar", "how the host lays out the buffers it delivers (default interleaved)",
          [](FileJob& job, const std::string& v) {
              job.layout = {};
@@ -123,6 +136,7 @@ ExitStatus Run(const std::vector<std::string>& args)
     if (args.size() < 3)
         return UsageError("run needs MODULE INPUT OUTPUT");
     FileJob job;
+    job.presetsFolder = pihost::DefaultPresetsFolder();
     job.modulePath = args[0];
     job.inputPath = args[1];
     job.outputPath = args[2];
