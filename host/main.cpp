@@ -22,6 +22,7 @@
 #include "host/HostWindow.h"
 #include "host/LoadedModule.h"
 #include "host/ProgressBar.h"
+#include "host/SettingsGuide.h"
 #include "host/System.h"
 
 namespace {
@@ -262,7 +263,7 @@ ExitStatus Info(const std::vector<std::string>& args)
         std::cerr << "pihost: cannot load " << args[0] << ": " << error << "\n";
         return pihost::kInputError;
     }
-    std::cout << pihost::DescribePropertyList(loaded.properties);
+    std::cout << pihost::DescribeSettingsGuide(loaded) << "\n" << pihost::DescribePropertyList(loaded.properties);
     if (loaded.hasTerminology)
         std::cout << pihost::DescribeTerminology(loaded.terminology);
     return pihost::kSuccess;
