@@ -38,10 +38,15 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 processors=$(nproc)
 echo "batch: $pages pages of $width x $height, Torvin then Sarvel, $processors processors, median of $repeats"
-sequential=$(for _ in $(seq 1 "$repeats"); do seconds one_after_another; done | median)
+# The ways take turns in every round, so that a change in the machine's load falls on all.
+for _ in $(seq 1 "$repeats"); do
+  seconds one_after_another >>"$work/sequential"
+  seconds batch 1 >>"$work/jobs-1"
+  seconds batch "$processors" >>"$work/jobs-$processors"
+done
+sequential=$(median <"$work/sequential")
 for jobs in 1 "$processors"; do
-  t=$(for _ in $(seq 1 "$repeats"); do seconds batch "$jobs"; done | median)
-  awk -v p="$pages" -v j="$jobs" -v s="$sequential" -v t="$t" \
+  awk -v j="$jobs" -v s="$sequential" -v t="$(median <"$work/jobs-$jobs")" \
     'BEGIN { printf "  batch --jobs %-3s %7.2f s   %.2fx the pages one after another (%.2f s)\n", j, t, s / t, s }'
 done
 for page in "$work"/in/*.png; do
