@@ -55,9 +55,11 @@ for page in "$work"/in/*.png; do
 done
 echo "  every page byte-identical to its single run"
 if [ -x /usr/bin/time ]; then
-  # A batch's peak is its largest process, that is one page's run.
-  /usr/bin/time -f "%M" -o "$work/peak" "$dist/pihost" run "${chain[0]}" "$work/in/page-001.png" \
+  # A batch's peak is its largest process, that is one page's run. The processor time of a
+  # page against its wall time bounds what pages side by side can gain.
+  /usr/bin/time -f "%M %e %U %S" -o "$work/peak" "$dist/pihost" run "${chain[0]}" "$work/in/page-001.png" \
     "$work/out.png" "${chain[@]:1}" --quiet
-  awk -v k="$(cat "$work/peak")" -v w="$width" -v h="$height" \
-    'BEGIN { printf "  one page: peak resident %.1f MiB (the RGB document alone is %.1f MiB)\n", k / 1024, w * h * 3 / 1048576 }'
+  read -r peak wall user system <"$work/peak"
+  awk -v k="$peak" -v w="$width" -v h="$height" -v wall="$wall" -v cpu="$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" \
+    'BEGIN { printf "  one page: peak resident %.1f MiB (the RGB document alone is %.1f MiB); %.2f s, %.2f s of processor time\n", k / 1024, w * h * 3 / 1048576, wall, cpu }'
 fi

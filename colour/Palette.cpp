@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 
+#include "framework/FileOpen.h"
 #include "hostapi/PluginInterface.h"
 
 namespace {
@@ -37,9 +38,13 @@ CPSPalette::CPSPalette(const char* path)
 {
     if (path == nullptr)
         return;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (file)
-        Read(file);
+    // Hosts and older records hand over paths in the system's code page; palette discovery
+    // keeps those that the code page cannot hold in UTF-8.
+    std::filebuf file;
+    if (!OpenFileBuf(file, path, PathEncoding::CodePageOrUtf8, std::ios::in))
+        return;
+    std::istream in(&file);
+    Read(in);
 }
 
 CPSPalette::CPSPalette(std::istream& in)

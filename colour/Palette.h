@@ -19,6 +19,7 @@ struct SwatchEntry {
 // first section that could be read, and is empty when the file cannot be read at all.
 class CPSPalette {
 public:
+    // The file at `path`, a narrow text as filters keep paths (PathEncoding::CodePageOrUtf8).
     explicit CPSPalette(const char* path);
     explicit CPSPalette(const std::string& path) : CPSPalette(path.c_str()) {}
     // Reads the same format from any stream positioned at the file's first byte.

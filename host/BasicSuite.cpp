@@ -3,16 +3,34 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PresetsSuites.h"
+
 namespace pihost {
 namespace {
 
-SPErr AcquireSuite(const char*, int32_t, const void** suite)
+// The suite of that name and version, or null.
+const void* OfferedSuite(const char* name, int32_t version)
 {
-    if (suite != nullptr)
-        *suite = nullptr;
-    return kSPSuiteNotFoundError;
+    if (name == nullptr)
+        return nullptr;
+    if (std::strcmp(name, kPSGetFileListSuite) == 0 && version == kPSGetFileListSuiteVersion5)
+        return GetFileListSuite();
+    if (std::strcmp(name, kPSGetPathSuite) == 0 && version == kPSGetPathSuiteVersion1)
+        return GetPathSuite();
+    return nullptr;
 }
-SPErr ReleaseSuite(const char*, int32_t) { return kSPSuiteNotFoundError; }
+
+SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
+{
+    const void* offered = OfferedSuite(name, version);
+    if (suite != nullptr)
+        *suite = offered;
+    return offered != nullptr ? kSPNoError : kSPSuiteNotFoundError;
+}
+SPErr ReleaseSuite(const char* name, int32_t version)
+{
+    return OfferedSuite(name, version) != nullptr ? kSPNoError : kSPSuiteNotFoundError;
+}
 SPBoolean IsEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 SPErr AllocateBlock(size_t size, void** block)
 {

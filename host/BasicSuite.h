@@ -1,5 +1,6 @@
-// The basic suite. The stand-in host offers no further suites: AcquireSuite answers
-// "suite not found" as the open-source hosts do.
+// The basic suite. Of the further suites the stand-in host offers the two through which a
+// filter finds the host's presets folder (PresetsSuites.h), at exactly the versions asked
+// for; for every other AcquireSuite answers "suite not found", as the open-source hosts do.
 #pragma once
 
 #include "hostapi/PluginInterface.h"

@@ -189,6 +189,11 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     if (step.playsBack)
         options.descriptor = &step.descriptor;
     options.playInfo = step.step.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+    options.foreground = job_.foreground;
+    options.background = job_.background;
+    // The filter opens what the suites answer in the system's code page.
+    if (!job_.presetsFolder.empty() && !FilterTextFromUtf8(job_.presetsFolder, true, options.presetsFolder, error))
+        services_.err << "pihost: the presets folder is not offered to the filter: " << error << "\n";
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
     // Only a run that may show the filter's dialog needs the host's window.

@@ -40,6 +40,9 @@ struct FileJob {
     DocumentMode mode = DocumentMode::RGB;
     Transparency transparency = Transparency::OverWhite;
     BufferLayout layout;
+    std::string presetsFolder; // UTF-8; what the presets suites answer (empty: none)
+    RGBColor foreground{0, 0, 0};
+    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
 };
 
 struct JobServices {

@@ -6,6 +6,7 @@
 #include "BasicSuite.h"
 #include "CurrentHost.h"
 #include "HandleSuite.h"
+#include "PresetsSuites.h"
 
 namespace pihost {
 namespace {
@@ -52,6 +53,7 @@ public:
     void Progress(int32_t done, int32_t total) const;
     bool Abort();
     OSErr ColorServices(ColorServicesInfo* info) const;
+    const std::string& PresetsFolder() const { return options_.presetsFolder; }
 
 private:
     OSErr Deliver(Delivery& delivery, const Document& source, const Rect& rect, int16_t lo, int16_t hi);
@@ -352,6 +354,11 @@ RunResult HostSession::Run(PluginMainProc entry)
     return run;
 }
 
+std::string CurrentPresetsFolder()
+{
+    const bool serving = gCurrentHost != nullptr && gCurrentHost->session != nullptr;
+    return serving ? gCurrentHost->session->PresetsFolder() : std::string();
+}
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options)
 {
     HostSession session(document, options);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ColourSpaces.h"
@@ -48,6 +49,10 @@ struct RunOptions {
 
     RGBColor foreground{0, 0, 0};
     RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+
+    // The host's presets folder that the file-list and path suites answer, as narrow text
+    // in the system's code page; empty answers an empty path.
+    std::string presetsFolder;
 
     // The colour picker: gets the starting RGB colour, answers false when cancelled.
     // Without one the picker always answers cancelled.

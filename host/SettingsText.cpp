@@ -38,14 +38,14 @@ bool ParseInteger(const std::string& text, long long low, long long high, long l
     return errno == 0 && end != nullptr && *end == '\0' && value >= low && value <= high;
 }
 
-bool ParseColour(const std::string& text, int32_t components[3])
+bool ParseColour(const std::string& text, int32_t components[3], long long highest = 65535)
 {
     std::stringstream in(text);
     std::string part;
     int count = 0;
     while (std::getline(in, part, ',')) {
         long long value = 0;
-        if (count == 3 || !ParseInteger(part, 0, 65535, value))
+        if (count == 3 || !ParseInteger(part, 0, highest, value))
             return false;
         components[count++] = int32_t(value);
     }
@@ -285,6 +285,15 @@ bool ParseItems(Tokens& tokens, Descriptor& descriptor, bool nested, std::string
 }
 
 } // namespace
+
+bool ParseHostColour(const std::string& text, RGBColor& colour)
+{
+    int32_t rgb[3] = {};
+    if (text.empty() || !ParseColour(text, rgb, 255))
+        return false;
+    colour = RGBColor{uint16_t(rgb[0] * 257), uint16_t(rgb[1] * 257), uint16_t(rgb[2] * 257)};
+    return true;
+}
 
 bool ApplySetting(const Terminology& terminology, const std::string& assignment,
                   Descriptor& descriptor, std::string& error)

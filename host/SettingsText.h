@@ -28,6 +28,10 @@ std::string DescribeValue(const DescriptorItem& item);
 std::string FormatSettingsFile(const Descriptor& descriptor);
 bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::string& error);
 
+// A host colour (foreground, background) typed as R,G,B with 8-bit components, 0..255 each,
+// as a colour picker shows them; each becomes v * 257, so that 255 is full.
+bool ParseHostColour(const std::string& text, RGBColor& colour);
+
 // A text in double quotes, with quotes, backslashes and non-printing bytes escaped.
 std::string QuoteText(const std::string& text);
 

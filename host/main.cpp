@@ -21,8 +21,10 @@
 #include "host/FilterRun.h"
 #include "host/HostWindow.h"
 #include "host/LoadedModule.h"
+#include "host/PresetsFolder.h"
 #include "host/ProgressBar.h"
 #include "host/SettingsGuide.h"
+#include "host/SettingsText.h"
 #include "host/System.h"
 
 namespace {
@@ -87,6 +89,17 @@ const std::vector<Option>& Options()
              c.job.transparency = v == "layer" ? pihost::Transparency::Layer : pihost::Transparency::OverWhite;
              return v == "white" || v == "layer";
          }},
+        {"--presets", "DIR", Scope::Page,
+         "the host's presets folder, where a filter finds the swatch files of DIR/Color Swatches "
+         "(default: Presets beside pihost)",
+         [](Command& c, FilterStep&, const std::string& v) {
+             c.job.presetsFolder = pihost::AbsoluteFolder(v);
+             return !v.empty();
+         }},
+        {"--foreground", "R,G,B", Scope::Page, "the host's foreground colour, 0..255 each (default 0,0,0)",
+         [](Command& c, FilterStep&, const std::string& v) { return pihost::ParseHostColour(v, c.job.foreground); }},
+        {"--background", "R,G,B", Scope::Page, "the host's background colour, 0..255 each (default 255,255,255)",
+         [](Command& c, FilterStep&, const std::string& v) { return pihost::ParseHostColour(v, c.job.background); }},
         {"--layout", "interleaved|padded|planar", Scope::Page,
          "how the host lays out the buffers it delivers (default interleaved)",
          [](Command& c, FilterStep&, const std::string& v) {
@@ -213,6 +226,7 @@ ExitStatus Run(const std::vector<std::string>& args)
     if (args.size() < 3)
         return UsageError("run needs MODULE INPUT OUTPUT");
     Command command;
+    command.job.presetsFolder = pihost::DefaultPresetsFolder();
     command.job.steps.push_back({args[0], {}, {}, {}, false});
     command.job.inputPath = args[1];
     command.job.outputPath = args[2];
@@ -231,6 +245,7 @@ ExitStatus Batch(const std::vector<std::string>& args)
     if (args.empty())
         return UsageError("batch needs MODULE, --out FOLDER and INPUT");
     Command command;
+    command.job.presetsFolder = pihost::DefaultPresetsFolder();
     command.job.steps.push_back({args[0], {}, {}, {}, false});
     if (const ExitStatus status = ParseOptions(args, 1, true, command); status != pihost::kSuccess)
         return status;

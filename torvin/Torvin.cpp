@@ -8,6 +8,7 @@
 #include "TorvinDialog.h"
 #include "TorvinPrefs.h"
 #include "colour/Palette.h"
+#include "colour/PaletteDiscovery.h"
 #include "framework/AboutBox.h"
 #include "framework/AboutBoxResources.h"
 
@@ -49,11 +50,24 @@ OSErr CTorvin::DoParameters()
         StoreParamsToHandle(params);
         return noErr;
     }
+    DiscoverPalettes();
+    // A cancelled dialog writes neither the preferences nor the parameter handle.
     if (!ShowTorvinDialog())
         return userCanceledErr;
     SavePrefs(params);
     StoreParamsToHandle(params);
     return noErr;
+}
+
+void CTorvin::DiscoverPalettes()
+{
+    SearchPaletteFolders([this](const std::string& path, const std::string& name) { AddPalette(path, name); });
+}
+
+void CTorvin::AddPalette(const std::string& path, const std::string& name)
+{
+    palettePaths.push_back(path);
+    paletteNames.push_back(name);
 }
 
 OSErr CTorvin::DoPrepare()

@@ -46,6 +46,13 @@ public:
     // After the run: the record used goes to a new descriptor and the parameter handle.
     void WriteBackParams(const CTorvinParams& record);
 
+    // Palette discovery -----------------------------------------------------------------
+
+    // Fills palettePaths and paletteNames with the swatch files of the user's and the
+    // host's swatch folders, for the dialog's palette box.
+    void DiscoverPalettes();
+    void AddPalette(const std::string& path, const std::string& name);
+
     // Members, in this order --------------------------------------------------------------
 
     CTorvinParams params;
@@ -54,6 +61,8 @@ public:
     FillEngine engine;
     std::unique_ptr<CPSPalette> palette;
     uint8_t fixAntiAliasing = 0;
+    // The swatch files found, in parallel: full paths as filters keep paths (the system's
+    // code page, or UTF-8 where it cannot hold them) and file names in UTF-8.
     std::vector<std::string> palettePaths;
     std::vector<std::string> paletteNames;
 

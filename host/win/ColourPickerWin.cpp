@@ -11,7 +11,9 @@ bool PickSystemColour(Components& rgb)
     static COLORREF customColours[16] = {};
     CHOOSECOLORW choose{};
     choose.lStructSize = sizeof choose;
-    choose.hwndOwner = GetConsoleWindow();
+    // Owned by the window that asked (the filter's dialog), so that it stays modal to it.
+    HWND owner = GetActiveWindow();
+    choose.hwndOwner = owner != nullptr ? owner : GetConsoleWindow();
     choose.rgbResult = RGB(rgb[0], rgb[1], rgb[2]);
     choose.lpCustColors = customColours;
     choose.Flags = CC_FULLOPEN | CC_RGBINIT;

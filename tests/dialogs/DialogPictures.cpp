@@ -9,6 +9,8 @@
 #include <string>
 
 #include "HostSteps.h"
+#include "host/PresetsFolder.h"
+#include "hostapi/FourCC.h"
 #include "Screenshot.h"
 #include "StepThread.h"
 #include "TestSupport.h"
@@ -28,9 +30,25 @@ void RunParametersStep(PluginMainProc entry)
     run.Run(entry);
 }
 
+// Torvin's main dialog over the presets folder that pihost ships, on settings played back
+// as a recorded action would: the shipped flats chosen, small areas flagged.
+void OpenTorvinDialog(PluginMainProc entry)
+{
+    dialogs::DialogRun run;
+    run.options.presetsFolder = pihost::AbsoluteFolder(KORVANE_WINDOWS_DIST "/Presets");
+    run.playsBack = true;
+    run.descriptor.items = {
+        pihost::DescriptorItem::Text(hostapi::FourCC("PltF"),
+                                     run.options.presetsFolder + "\\Color Swatches\\Korvane Flats.aco"),
+        pihost::DescriptorItem::Flag(hostapi::FourCC("FlaG"), true),
+    };
+    run.Run(entry);
+}
+
 const Picture kPictures[] = {
     {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
     {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
+    {"torvin-dialog", "Torvin.8bf", OpenTorvinDialog},
     {"sarvel-dialog", "Sarvel.8bf", RunParametersStep},
 };
 

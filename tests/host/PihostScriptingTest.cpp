@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../ConfigFolder.h"
 #include "PihostCommand.h"
 #include "host/Document.h"
+#include "host/ImageFile.h"
 #include "host/ModuleResources.h"
 #include "host/SettingsText.h"
 
@@ -155,6 +157,53 @@ TEST_F(PihostScripting, ASavedRecordingReplaysToTheSameSettings)
     EXPECT_NE(replay.out.find("joinsize=999\n"), std::string::npos);
     EXPECT_NE(replay.out.find("palette=/no/such.aco\n"), std::string::npos);
     EXPECT_NE(replay.out.find("flagcolor=1,2,3\n"), std::string::npos);
+}
+
+// The host's presets folder offers its swatch files to the dialog. The native build has no
+// window: its dialog is taken as confirmed at once, so a palette played back with it stays
+// chosen only when the folder lists the file, and otherwise becomes random colours.
+TEST_F(PihostScripting, TheDialogOffersTheSwatchFilesOfThePresetsFolder)
+{
+    const ScopedConfigFolder config; // the confirmed dialog saves preferences
+    const std::string presets = Work() + "Presets";
+    boost::filesystem::create_directories(presets + "/Color Swatches");
+    const std::string palette = presets + "/Color Swatches/one.aco";
+    // Version 1, one RGB swatch of 10, 20, 250.
+    WriteFileBytes(palette, std::string("\0\1\0\1\0\0\x0A\0\x14\0\xFA\0\0\0", 14));
+    const std::string shipped = kDist + "/Presets/Color Swatches/Korvane Flats.aco";
+
+    struct Case {
+        const char* name;
+        std::string options;
+        const char* randomColors;
+        std::vector<uint8_t> firstPixel; // empty: random
+    };
+    const Case cases[] = {
+        {"listed", "--presets " + presets + " --set \"palette=" + palette + "\"", "false", {10, 20, 250}},
+        {"not listed", "--presets " + Work() + "Elsewhere --set \"palette=" + palette + "\"", "true", {}},
+        {"the shipped flats beside pihost", "--set \"palette=" + shipped + "\"", "false", {230, 80, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The preferences of the case before may hold random colours: the case says.
+        const Outcome run = Pihost(Run("--dialog --set randomcolors=false " + c.options));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("randomcolors=") + c.randomColors + "\n"), std::string::npos) << run.out;
+        if (c.firstPixel.empty())
+            continue;
+        pihost::Document flats;
+        std::string error;
+        ASSERT_EQ(pihost::ReadDocument(output, pihost::DocumentMode::RGB, {}, flats, error), pihost::IoStatus::Done)
+            << error;
+        EXPECT_EQ(std::vector<uint8_t>(flats.pixels.begin(), flats.pixels.begin() + 3), c.firstPixel);
+    }
+
+    for (const char* bad : {"--foreground 256,0,0", "--background 1,2", "--presets"}) {
+        SCOPED_TRACE(bad);
+        const Outcome run = Pihost(Run(bad));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string(bad).substr(0, std::string(bad).find(' '))), std::string::npos) << run.err;
+    }
 }
 
 TEST(SettingsText, TheSettingsFileKeepsKeysTypesNestingAndOrder)
