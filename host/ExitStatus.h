@@ -10,6 +10,7 @@ enum ExitStatus : int {
     kInputError = 1,   // a module, image or settings file that cannot be read or used
     kWriteError = 2,   // an output cannot be written; the target keeps its old contents
     kPluginError = 3,  // the filter answered an error; nothing was written
+    kPageFailed = 4,   // a batch: some pages failed (each reported); the others were written
     kCancelled = 130,  // Ctrl-C, or the filter answered "cancelled"; nothing was written
 };
 
@@ -19,10 +20,11 @@ struct ExitStatusLine {
 };
 
 constexpr ExitStatusLine kExitStatusLines[] = {
-    {kSuccess, "success: the filter ran and every output was written"},
+    {kSuccess, "success: the filter ran and every output was written (batch: every page)"},
     {kUsageError, "bad usage, or a module, image or settings file that cannot be read"},
     {kWriteError, "an output could not be written (the old file, if any, is kept)"},
     {kPluginError, "the filter answered an error; nothing was written"},
+    {kPageFailed, "batch: one or more pages failed (each is reported); the others were written"},
     {kCancelled, "cancelled (Ctrl-C, or the filter answered -128); nothing was written"},
 };
 

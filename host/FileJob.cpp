@@ -28,10 +28,22 @@ const char* ResultName(int16_t result)
     }
 }
 
+// A step of the chain as the run holds it: its module, the settings it plays back and what
+// it recorded.
+struct Step {
+    explicit Step(const FilterStep& filterStep) : step(filterStep) {}
+    const FilterStep& step;
+    LoadedModule loaded;
+    Descriptor descriptor;
+    bool playsBack = false;
+    RunResult run;
+};
+
 class Job {
 public:
     Job(const FileJob& job, JobServices& services) : job_(job), services_(services) {}
     ExitStatus Run();
+    ExitStatus LoadSteps();
 
 private:
     ExitStatus Fail(ExitStatus status, const std::string& message)
@@ -40,64 +52,90 @@ private:
         return status;
     }
     bool Interrupted() const { return services_.interrupted && services_.interrupted(); }
+    bool IsChain() const { return steps_.size() > 1; }
+    // How messages name a step: "the filter" alone, its place and menu name in a chain.
+    std::string Name(const Step& step, size_t index) const
+    {
+        return IsChain() ? "step " + std::to_string(index + 1) + " (" + step.loaded.properties.menuName + ")"
+                         : std::string("the filter");
+    }
+    ExitStatus LoadStep(const FilterStep& filterStep);
     ExitStatus CheckOutputs();
-    ExitStatus ReadSettings(const LoadedModule& loaded, Descriptor& descriptor, bool& playsBack);
     ExitStatus ReadImage(Document& document);
-    ExitStatus WriteOutputs(std::shared_ptr<const Document> document, const RunResult& run);
+    ExitStatus RunStep(Step& step, size_t index, Document& document);
+    ExitStatus WriteOutputs(std::shared_ptr<const Document> document);
 
     const FileJob& job_;
     JobServices& services_;
+    std::vector<std::unique_ptr<Step>> steps_;
 };
 
 // An output may not replace an input (nothing of it would be left to compare or to run
-// again), and two outputs may not be one file. The saved settings may replace the settings
+// again), and no two outputs may be one file. A saved recording may replace the settings
 // played back: that is how a recording is brought up to date.
 ExitStatus Job::CheckOutputs()
 {
     struct File {
-        const std::string& path;
-        const char* what;
+        std::string path;
+        std::string what;
     };
-    const File image{job_.inputPath, "input image"}, module{job_.modulePath, "module"},
-        settings{job_.settingsPath, "--settings file"};
+    std::vector<File> modules, settings;
+    for (const std::unique_ptr<Step>& step : steps_) {
+        modules.push_back({step->step.modulePath, "module"});
+        if (!step->step.settingsPath.empty())
+            settings.push_back({step->step.settingsPath, "--settings file"});
+    }
+    const File image{job_.inputPath, "input image"};
     struct Output {
         File file;
         std::vector<File> inputs;
     };
-    std::vector<Output> outputs{{{job_.outputPath, "output"}, {image, module, settings}}};
-    if (!job_.saveSettingsPath.empty())
-        outputs.push_back({{job_.saveSettingsPath, "--save-settings file"}, {image, module}});
-    for (const Output& output : outputs) {
-        for (const File& input : output.inputs)
-            if (!input.path.empty() && IsSameFile(output.file.path, input.path))
-                return Fail(kUsageError, std::string("the ") + output.file.what + " " + output.file.path + " is the " +
-                                             input.what + "; give another file name (nothing was changed)");
+    std::vector<Output> outputs{{{job_.outputPath, "output"}, {image}}};
+    outputs[0].inputs.insert(outputs[0].inputs.end(), modules.begin(), modules.end());
+    outputs[0].inputs.insert(outputs[0].inputs.end(), settings.begin(), settings.end());
+    for (const std::unique_ptr<Step>& step : steps_)
+        if (!step->step.saveSettingsPath.empty()) {
+            outputs.push_back({{step->step.saveSettingsPath, "--save-settings file"}, {image}});
+            outputs.back().inputs.insert(outputs.back().inputs.end(), modules.begin(), modules.end());
+        }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const File& output = outputs[i].file;
+        for (const File& input : outputs[i].inputs)
+            if (IsSameFile(output.path, input.path))
+                return Fail(kUsageError, "the " + output.what + " " + output.path + " is the " + input.what +
+                                             "; give another file name (nothing was changed)");
+        for (size_t j = 0; j < i; ++j)
+            if (output.path == outputs[j].file.path || IsSameFile(output.path, outputs[j].file.path))
+                return Fail(kUsageError, "the " + outputs[j].file.what + " and the " + output.what + " are one file, " +
+                                             output.path);
         std::string error;
-        if (!CanCreateBeside(output.file.path, error))
-            return Fail(kWriteError, "cannot write " + output.file.path + ": " + error);
+        if (!CanCreateBeside(output.path, error))
+            return Fail(kWriteError, "cannot write " + output.path + ": " + error);
     }
-    if (outputs.size() == 2 &&
-        (job_.outputPath == job_.saveSettingsPath || IsSameFile(job_.outputPath, job_.saveSettingsPath)))
-        return Fail(kUsageError, "the output and the --save-settings file are one file");
     return kSuccess;
 }
 
-// The settings played back: a saved recording, then the --set values over it.
-ExitStatus Job::ReadSettings(const LoadedModule& loaded, Descriptor& descriptor, bool& playsBack)
+// Loads a step's module and reads what it plays back: a saved recording, then the --set
+// values over it.
+ExitStatus Job::LoadStep(const FilterStep& filterStep)
 {
-    playsBack = !job_.settingsPath.empty() || !job_.settings.empty();
+    steps_.push_back(std::make_unique<Step>(filterStep));
+    Step& step = *steps_.back();
     std::string error;
-    if (!job_.settingsPath.empty()) {
+    if (!LoadModule(filterStep.modulePath, step.loaded, error))
+        return Fail(kInputError, "cannot load " + filterStep.modulePath + ": " + error);
+    step.playsBack = !filterStep.settingsPath.empty() || !filterStep.settings.empty();
+    if (!filterStep.settingsPath.empty()) {
         std::vector<uint8_t> bytes;
-        if (ReadWholeFile(job_.settingsPath, {}, bytes, error) != IoStatus::Done)
-            return Fail(kInputError, "cannot read " + job_.settingsPath + ": " + error);
-        if (!ParseSettingsFile(std::string(bytes.begin(), bytes.end()), descriptor, error))
-            return Fail(kInputError, job_.settingsPath + ": " + error);
+        if (ReadWholeFile(filterStep.settingsPath, {}, bytes, error) != IoStatus::Done)
+            return Fail(kInputError, "cannot read " + filterStep.settingsPath + ": " + error);
+        if (!ParseSettingsFile(std::string(bytes.begin(), bytes.end()), step.descriptor, error))
+            return Fail(kInputError, filterStep.settingsPath + ": " + error);
     }
-    if (!job_.settings.empty() && !loaded.hasTerminology)
-        return Fail(kUsageError, "the module declares no scripting terminology, so --set has no names");
-    for (const std::string& setting : job_.settings)
-        if (!ApplySetting(loaded.terminology, setting, descriptor, error))
+    if (!filterStep.settings.empty() && !step.loaded.hasTerminology)
+        return Fail(kUsageError, filterStep.modulePath + " declares no scripting terminology, so --set has no names");
+    for (const std::string& setting : filterStep.settings)
+        if (!ApplySetting(step.loaded.terminology, setting, step.descriptor, error))
             return Fail(kUsageError, error);
     return kSuccess;
 }
@@ -123,58 +161,15 @@ ExitStatus Job::ReadImage(Document& document)
     return kSuccess;
 }
 
-// Both outputs are written in full before either replaces its target.
-ExitStatus Job::WriteOutputs(std::shared_ptr<const Document> document, const RunResult& run)
+// Runs one filter on the document, prints what it recorded and its result.
+ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
 {
-    SafeOutput image(job_.outputPath);
     std::string error;
-    switch (WriteDocument(image, std::move(document), services_.interrupted, error)) {
-    case IoStatus::Done: break;
-    case IoStatus::Interrupted: return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
-    case IoStatus::Failed: return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
-    }
-    std::unique_ptr<SafeOutput> settings;
-    if (!job_.saveSettingsPath.empty() && run.hasRecorded) {
-        settings = std::make_unique<SafeOutput>(job_.saveSettingsPath);
-        const std::string text = FormatSettingsFile(run.recorded);
-        if (settings->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), {}, error) != IoStatus::Done ||
-            !settings->Finish(error))
-            return Fail(kWriteError, "cannot write " + job_.saveSettingsPath + ": " + error + "; " +
-                                         job_.outputPath + " was not written either");
-    } else if (!job_.saveSettingsPath.empty()) {
-        services_.err << "pihost: the filter recorded no settings; " << job_.saveSettingsPath << " was not written\n";
-    }
-    if (Interrupted())
-        return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
-    if (!image.Commit(error))
-        return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
-    if (settings && !settings->Commit(error))
-        return Fail(kWriteError, "cannot write " + job_.saveSettingsPath + ": " + error + " (" + job_.outputPath +
-                                     " was written)");
-    return kSuccess;
-}
-
-ExitStatus Job::Run()
-{
-    LoadedModule loaded;
-    std::string error;
-    if (!LoadModule(job_.modulePath, loaded, error))
-        return Fail(kInputError, "cannot load " + job_.modulePath + ": " + error);
-    Descriptor descriptor;
-    bool playsBack = false;
-    ExitStatus status = ReadSettings(loaded, descriptor, playsBack);
-    if (status == kSuccess)
-        status = CheckOutputs();
-    auto document = std::make_shared<Document>();
-    if (status == kSuccess)
-        status = ReadImage(*document);
-    if (status != kSuccess)
-        return status;
     FilterCaseHandling handling;
-    if (!AcceptsDocument(loaded.properties, *document, handling, error))
-        return Fail(kInputError, error);
+    if (!AcceptsDocument(step.loaded.properties, document, handling, error))
+        return Fail(kInputError, IsChain() ? Name(step, index) + ": " + error : error);
     // A layer's data is prepared as the module asks; a flat image goes as it is.
-    if (document->hasTransparency &&
+    if (document.hasTransparency &&
         (!IsInputHandlingOffered(handling.input) || (handling.output != 1 && handling.output != 9)))
         return Fail(kInputError, "the module asks for a layer prepared in a way pihost does not offer (filter case "
                                      "handling " + std::to_string(handling.input) + ", " +
@@ -183,17 +178,17 @@ ExitStatus Job::Run()
         return Fail(kCancelled, "cancelled; " + job_.outputPath + " was not written");
 
     RunOptions options;
-    options.wantsParameters = job_.wantsDialog;
+    options.wantsParameters = step.step.wantsDialog;
     options.layout = job_.layout;
-    options.filterCase = FilterCaseOf(*document);
+    options.filterCase = FilterCaseOf(document);
     if (options.filterCase > 2)
-        options.outLayerPlanes = int16_t(document->ColourPlanes());
+        options.outLayerPlanes = int16_t(document.ColourPlanes());
     options.inputHandling = handling.input;
     options.outputHandling = handling.output;
     options.offersDescriptors = true;
-    if (playsBack)
-        options.descriptor = &descriptor;
-    options.playInfo = job_.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+    if (step.playsBack)
+        options.descriptor = &step.descriptor;
+    options.playInfo = step.step.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
     options.foreground = job_.foreground;
     options.background = job_.background;
     // The filter opens what the suites answer in the system's code page.
@@ -203,29 +198,93 @@ ExitStatus Job::Run()
     options.abort = services_.interrupted;
     // Only a run that may show the filter's dialog needs the host's window.
     std::unique_ptr<HostWindow> window;
-    if (job_.wantsDialog) {
+    if (step.step.wantsDialog) {
         window = std::make_unique<HostWindow>();
         options.parentWindow = window->Handle();
     }
     if (services_.progress != nullptr)
         options.progress = [this](int32_t done, int32_t total) { services_.progress->Show(done, total); };
 
-    const RunResult run = RunFilter(loaded.module.Entry(), *document, options);
+    step.run = RunFilter(step.loaded.module.Entry(), document, options);
     if (services_.progress != nullptr)
         services_.progress->End();
-    if (run.hasRecorded)
-        services_.out << DescribeSettings(loaded.terminology, run.recorded);
+    if (IsChain())
+        services_.out << "step " << index + 1 << ": " << step.loaded.properties.menuName << "\n";
+    if (step.run.hasRecorded)
+        services_.out << DescribeSettings(step.loaded.terminology, step.run.recorded);
 
     // The filter may answer 0 after an abort (its work simply stopped): the host knows.
-    if (run.result == userCanceledErr || run.abortAnswered || Interrupted())
+    ExitStatus status = kSuccess;
+    if (step.run.result == userCanceledErr || step.run.abortAnswered || Interrupted())
         status = Fail(kCancelled, "cancelled; " + job_.outputPath + " was not written");
-    else if (run.result != noErr)
-        status = Fail(kPluginError, "the filter answered " + std::to_string(run.result) + " (" +
-                                        ResultName(run.result) + "); " + job_.outputPath + " was not written");
-    else
-        status = WriteOutputs(std::move(document), run);
-    services_.out << "result: " << run.result << std::endl;
+    else if (step.run.result != noErr)
+        status = Fail(kPluginError, Name(step, index) + " answered " + std::to_string(step.run.result) + " (" +
+                                        ResultName(step.run.result) + "); " + job_.outputPath + " was not written");
+    services_.out << "result: " << step.run.result << std::endl;
     return status;
+}
+
+// Every output is written in full before any replaces its target.
+ExitStatus Job::WriteOutputs(std::shared_ptr<const Document> document)
+{
+    SafeOutput image(job_.outputPath);
+    std::string error;
+    switch (WriteDocument(image, std::move(document), services_.interrupted, error)) {
+    case IoStatus::Done: break;
+    case IoStatus::Interrupted: return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
+    case IoStatus::Failed: return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
+    }
+    std::vector<std::pair<std::unique_ptr<SafeOutput>, const std::string*>> settings;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = *steps_[i];
+        const std::string& path = step.step.saveSettingsPath;
+        if (path.empty())
+            continue;
+        if (!step.run.hasRecorded) {
+            services_.err << "pihost: " << (IsChain() ? Name(step, i) : std::string("the filter"))
+                          << " recorded no settings; " << path << " was not written\n";
+            continue;
+        }
+        settings.emplace_back(std::make_unique<SafeOutput>(path), &path);
+        const std::string text = FormatSettingsFile(step.run.recorded);
+        if (settings.back().first->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), {}, error) !=
+                IoStatus::Done ||
+            !settings.back().first->Finish(error))
+            return Fail(kWriteError, "cannot write " + path + ": " + error + "; " + job_.outputPath +
+                                         " was not written either");
+    }
+    if (Interrupted())
+        return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
+    if (!image.Commit(error))
+        return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
+    for (auto& [output, path] : settings)
+        if (!output->Commit(error))
+            return Fail(kWriteError, "cannot write " + *path + ": " + error + " (" + job_.outputPath + " was written)");
+    return kSuccess;
+}
+
+ExitStatus Job::LoadSteps()
+{
+    for (const FilterStep& step : job_.steps)
+        if (const ExitStatus status = LoadStep(step); status != kSuccess)
+            return status;
+    return kSuccess;
+}
+
+ExitStatus Job::Run()
+{
+    // Everything that can be checked before the page is read is checked for every step,
+    // so a mistake in the last step's settings costs no filter run.
+    ExitStatus status = LoadSteps();
+    if (status != kSuccess || (status = CheckOutputs()) != kSuccess)
+        return status;
+    auto document = std::make_shared<Document>();
+    if ((status = ReadImage(*document)) != kSuccess)
+        return status;
+    for (size_t i = 0; i < steps_.size(); ++i)
+        if ((status = RunStep(*steps_[i], i, *document)) != kSuccess)
+            return status;
+    return WriteOutputs(std::move(document));
 }
 
 } // namespace
@@ -233,6 +292,11 @@ ExitStatus Job::Run()
 ExitStatus RunFileJob(const FileJob& job, JobServices& services)
 {
     return Job(job, services).Run();
+}
+
+ExitStatus CheckFileJobSteps(const FileJob& job, JobServices& services)
+{
+    return Job(job, services).LoadSteps();
 }
 
 } // namespace pihost

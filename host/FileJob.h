@@ -1,7 +1,8 @@
-// One filter run from files to files, as `pihost run` does it: the module, the settings and
-// the image are read, the document is prepared as a host would, the filter runs, and the
-// outputs are written whole or not at all. The outcome is one exit status and, on standard
-// error, one message saying what went wrong.
+// One page from files to files, as `pihost run` does it: the modules and their settings and
+// the image are read, the document is prepared as a host would, each filter of the chain
+// runs on the result of the one before (in memory), and the outputs are written whole or
+// not at all. The outcome is one exit status and, on standard error, one message saying
+// what went wrong.
 #pragma once
 
 #include <functional>
@@ -23,16 +24,21 @@ class ProgressBar;
 // expects to flat), or kept as a layer's transparency plane, as a host hands a layer over.
 enum class Transparency { OverWhite, Layer };
 
-struct FileJob {
+// One filter of a chain with the settings it plays back.
+struct FilterStep {
     std::string modulePath;
-    std::string inputPath;
-    std::string outputPath;
-    DocumentMode mode = DocumentMode::RGB;
-    Transparency transparency = Transparency::OverWhite;
     std::vector<std::string> settings; // NAME=VALUE, played back over the settings file
     std::string settingsPath;          // a saved recording to play back; empty: none
     std::string saveSettingsPath;      // where the recording goes; empty: nowhere
     bool wantsDialog = false;
+};
+
+struct FileJob {
+    std::vector<FilterStep> steps; // in the order they run; at least one
+    std::string inputPath;
+    std::string outputPath;
+    DocumentMode mode = DocumentMode::RGB;
+    Transparency transparency = Transparency::OverWhite;
     BufferLayout layout;
     std::string presetsFolder; // UTF-8; what the presets suites answer (empty: none)
     RGBColor foreground{0, 0, 0};
@@ -40,7 +46,7 @@ struct FileJob {
 };
 
 struct JobServices {
-    std::ostream& out; // the recorded settings and the result line
+    std::ostream& out; // the recorded settings and the result lines
     std::ostream& err; // messages
     InterruptCheck interrupted;
     ProgressBar* progress = nullptr;
@@ -48,5 +54,8 @@ struct JobServices {
 };
 
 ExitStatus RunFileJob(const FileJob& job, JobServices& services);
+// What a run checks before it reads the page: every step's module loads and its settings
+// read. A batch asks once, rather than have every page fail alike.
+ExitStatus CheckFileJobSteps(const FileJob& job, JobServices& services);
 
 } // namespace pihost

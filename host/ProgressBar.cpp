@@ -30,6 +30,21 @@ void ProgressBar::Show(int32_t done, int32_t total)
     std::fflush(stderr);
 }
 
+void ProgressBar::ShowCount(int32_t done, int32_t total)
+{
+    if (total <= 0 || done == shown_)
+        return;
+    shown_ = done;
+    if (isTerminal_) {
+        const int filled = int(int64_t(done) * kWidth / total);
+        std::fprintf(stderr, "\r[%s%s] %d/%d pages", std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(kWidth - filled), ' ').c_str(), int(done), int(total));
+    } else if (done > 0) {
+        std::fprintf(stderr, "pihost: %d/%d pages done\n", int(done), int(total));
+    }
+    std::fflush(stderr);
+}
+
 void ProgressBar::End()
 {
     if (isTerminal_ && shown_ >= 0) {

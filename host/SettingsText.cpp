@@ -362,6 +362,8 @@ bool ApplySetting(const Terminology& terminology, const std::string& assignment,
     }
 }
 
+std::string DescribeValue(const DescriptorItem& item) { return PlainValue(item); }
+
 std::string DescribeSettings(const Terminology& terminology, const Descriptor& descriptor)
 {
     std::ostringstream out;

@@ -20,6 +20,8 @@ bool ApplySetting(const Terminology& terminology, const std::string& assignment,
 // One "name=value" line per item, named by the terminology (or the key when it has none);
 // texts in UTF-8.
 std::string DescribeSettings(const Terminology& terminology, const Descriptor& descriptor);
+// The value of one item as those lines give it.
+std::string DescribeValue(const DescriptorItem& item);
 
 // The settings file: one item a line, `KEY TYPE VALUE`, codes in single quotes (or hex),
 // texts in double quotes, objects as `KEY 'Objc' CLASS {` ... `}`.

@@ -94,8 +94,5 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void ShowAboutBox()
 {
-    const CPSFilter* filter = CurrentFilter();
-    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
-    RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), kAboutDialogId, parent,
-                   AboutDialogProc, 0);
+    RunFilterDialog(kAboutDialogId, AboutDialogProc);
 }

@@ -111,12 +111,9 @@ INT_PTR CALLBACK SarvelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 bool ShowSarvelDialog()
 {
-    const CPSFilter* filter = CurrentFilter();
-    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
     // The slider's window class comes with the common controls, which a host need not have
     // loaded; without it the dialog could not be made.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    return RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), kSarvelDialogId, parent,
-                          SarvelDialogProc, 0) == IDOK;
+    return RunFilterDialog(kSarvelDialogId, SarvelDialogProc) == IDOK;
 }

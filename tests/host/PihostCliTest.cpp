@@ -96,7 +96,8 @@ TEST(PihostCli, HelpIsAskedForInEveryWayAndListsTheExitStatuses)
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.out.rfind("usage:", 0), 0u) << o.out;
         for (const char* line : {"--transparency white|layer", "exit status:", "  0    success", "  2    ",
-                                 "  130  cancelled"})
+                                 "  4    batch", "  130  cancelled",
+                                 "--then MODULE", "--jobs N"})
             EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
         EXPECT_EQ(o.err, "");
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../ConfigFolder.h"
 #include "PihostCommand.h"
@@ -54,6 +56,47 @@ TEST_F(PihostScripting, InfoListsThePropertiesAndTerminologyInOrder)
         const size_t found = info.out.find(expected, at);
         ASSERT_NE(found, std::string::npos) << expected << "\n" << info.out;
         at = found;
+    }
+}
+
+// The module is asked: its defaults, the limits its start step enforces, and for Sarvel the
+// depth its dialog last confirmed, which a run without the setting uses.
+TEST_F(PihostScripting, InfoGivesEachSettingsValueWhenNotSetAndItsRange)
+{
+    const std::string config = Work() + "config";
+    std::system(("rm -rf " + config + " && mkdir -p " + config).c_str());
+    const std::string sarvel = kDist + "/Sarvel.so";
+    struct Case {
+        const char* name;
+        std::string module;
+        std::string prefs; // Sarvel's remembered settings; empty: none
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Torvin", kTorvin, "",
+         {"  tolerance ('Tlrn'): fill tolerance\n      a whole number from 0 to 100; when not set: 0\n",
+          "  flagsize ('FlgS'): flag size\n      a whole number from 0 to 1000; when not set: 20\n",
+          "  fillcolor ('BckC'): fill color\n      a colour R,G,B, each from 0 to 65535; when not set: "
+          "65535,65535,65535\n",
+          "  palette ('PltF'): fill palette file\n      a file path; when not set: empty\n",
+          "  paintgreypixels ('PaAp'): paint grey pixels\n      true or false; when not set: true\n"}},
+        {"Sarvel", sarvel, "",
+         {"  Maximum Depth ('MxLv'): Maximum paint depth level\n      any whole number (the module checks no "
+          "limit); when not set: 256\n",
+          "      true or false; when not set: false\n"}},
+        {"Sarvel remembering", sarvel, "1400002156 1 5 W ",
+         {"      any whole number (the module checks no limit); when not set: 5\n",
+          "      true or false; when not set: true\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((config + "/Sarvel Prefs").c_str());
+        if (!c.prefs.empty())
+            WriteBytes(config + "/Sarvel Prefs", c.prefs);
+        const Outcome info = Pihost("info " + c.module, "XDG_CONFIG_HOME=" + config + " ");
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out.rfind("settings (--set NAME=VALUE", 0), 0u) << info.out;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
     }
 }
 

@@ -5,6 +5,7 @@
 #   compare-with-native.sh NATIVE_DIST WINDOWS_DIST WORK_DIR MODULE INPUT [pihost options...]
 #
 # MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
+# An option MODULE:NAME stands for that module of each build (for --then).
 # With SARVEL_PREFS set, both builds find a "Sarvel Prefs" file holding its text; with
 # EXPECT_LINE set, the native build must print that line. OUTPUT_EXT names the outputs
 # extension (default png), which picks the format they are written in.
@@ -30,6 +31,19 @@ if [ -n "${SARVEL_PREFS+set}" ]; then
   trap 'rm -f "$appData/Roaming/Sarvel Prefs"' EXIT
 fi
 
+# The options with MODULE:NAME replaced by the module of the build in DIST with SUFFIX.
+modules_of() { # DIST SUFFIX OPTIONS...
+  local dist=$1 suffix=$2
+  shift 2
+  options=()
+  for option in "$@"; do
+    case $option in
+      MODULE:*) options+=("$dist/${option#MODULE:}.$suffix") ;;
+      *) options+=("$option") ;;
+    esac
+  done
+}
+
 if [ "$input" = "-" ]; then
   "$native_dist/pihost" info "$native_dist/$module.so" >"$work/native.txt" 2>"$work/native.err"
   native_status=$?
@@ -38,11 +52,13 @@ if [ "$input" = "-" ]; then
   windows_status=$?
 else
   rm -f "$work/native.$ext" "$work/windows.$ext"
-  "$native_dist/pihost" run "$native_dist/$module.so" "$input" "$work/native.$ext" "$@" \
+  modules_of "$native_dist" so "$@"
+  "$native_dist/pihost" run "$native_dist/$module.so" "$input" "$work/native.$ext" "${options[@]}" \
     >"$work/native.txt" 2>"$work/native.err"
   native_status=$?
+  modules_of "$windows_dist" 8bf "$@"
   bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" run "$windows_dist/$module.8bf" \
-    "$input" "$work/windows.$ext" "$@" >"$work/windows.txt" 2>"$work/windows.err"
+    "$input" "$work/windows.$ext" "${options[@]}" >"$work/windows.txt" 2>"$work/windows.err"
   windows_status=$?
 fi
 

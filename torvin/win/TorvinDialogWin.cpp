@@ -211,8 +211,5 @@ INT_PTR CALLBACK TorvinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 bool ShowTorvinDialog()
 {
-    const CTorvin* filter = CurrentTorvin();
-    const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
-    return RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), kDialogId, parent, TorvinDialogProc, 0) ==
-           IDOK;
+    return RunFilterDialog(kDialogId, TorvinDialogProc) == IDOK;
 }
