@@ -1,10 +1,11 @@
-// make-page: writes the generated line-art page as a PNG.
+// make-page: writes the generated line-art page as a PNG or, named .tif, a TIFF.
 //
-//   make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]
+//   make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]
 //
-// Without a size the page is A4 at 600 dpi (4960 x 7016). With --cmyk the page is written
-// as four channels holding the CMYK planes as a host stores them (255 minus the ink),
-// converted by the stand-in host's colour services.
+// Without a size the page is A4 at 600 dpi (4960 x 7016). With --cmyk the page is CMYK: a
+// TIFF of inks, or a PNG of four channels holding the planes as a host stores them (255
+// minus the ink), converted by the stand-in host's colour services. --dpi records the
+// resolution in the file.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -39,10 +40,13 @@ int main(int argc, char** argv)
     std::string output;
     int sizes = 0;
     bool isCmyk = false;
+    double dpi = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--cmyk") {
             isCmyk = true;
+        } else if (arg == "--dpi" && i + 1 < argc) {
+            dpi = std::strtod(argv[++i], nullptr);
         } else if (arg == "--seed" && i + 1 < argc) {
             options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (output.empty()) {
@@ -55,17 +59,18 @@ int main(int argc, char** argv)
             }
             (sizes++ == 0 ? options.width : options.height) = int32_t(value);
         } else {
-            std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]\n";
+            std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]\n";
             return 1;
         }
     }
     if (output.empty() || sizes == 1) {
-        std::cerr << "usage: make-page OUTPUT.png [WIDTH HEIGHT] [--seed N] [--cmyk]\n";
+        std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]\n";
         return 1;
     }
     pihost::Document page = linepage::MakeLineArtPage(options);
     if (isCmyk)
         page = ToCmyk(page);
+    page.xDpi = page.yDpi = dpi > 0 ? dpi : 0;
     std::string error;
     if (!pihost::WriteDocument(output, page, error)) {
         std::cerr << "make-page: cannot write " << output << ": " << error << "\n";

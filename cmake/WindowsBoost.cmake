@@ -1,12 +1,8 @@
 # Boost for the Windows cross build: static libraries made by cmake/build-windows-boost.sh
 # and cached outside the clone. Defines Boost::headers, Boost::thread and Boost::filesystem
 # (plus Boost::system, header-only, and Boost::chrono, which Boost.Thread needs on Win32).
-if(DEFINED ENV{KORVANE_CACHE} AND NOT "$ENV{KORVANE_CACHE}" STREQUAL "")
-  set(_korvane_boost_default "$ENV{KORVANE_CACHE}/boost-mingw-1.74")
-else()
-  set(_korvane_boost_default "$ENV{HOME}/.cache/korvane/boost-mingw-1.74")
-endif()
-set(KORVANE_WIN_BOOST_DIR "${_korvane_boost_default}" CACHE PATH
+include(${CMAKE_CURRENT_LIST_DIR}/CacheRoot.cmake)
+set(KORVANE_WIN_BOOST_DIR "${KORVANE_CACHE_ROOT}/boost-mingw-1.74" CACHE PATH
     "Static mingw Boost built by cmake/build-windows-boost.sh")
 
 set(_korvane_boost_libs thread chrono filesystem)

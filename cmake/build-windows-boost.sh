@@ -47,46 +47,17 @@ if isBuilt; then
 fi
 
 startSeconds=$SECONDS
-export DEBIAN_FRONTEND=noninteractive
-sudo=()
-if [[ $EUID -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "error: run as root (apt is needed)" >&2; exit 1; }
-  sudo=(sudo -E)
-fi
-# Wait for another apt run (e.g. a parallel install) rather than failing on its lock.
-aptOpts=(-q -o DPkg::Lock::Timeout=900)
-
 log=$(mktemp -t korvane-boost.XXXXXX.log)
 trap 'rm -f "$log"' EXIT
-# Runs a command quietly; on failure shows its output and stops.
-quiet() {
-  if ! "$@" >"$log" 2>&1; then
-    echo "error: '$*' failed:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-}
-# apt-get update takes the lists lock, which DPkg::Lock::Timeout does not cover: retry.
-aptUpdate() {
-  for _ in $(seq 1 60); do
-    if "${sudo[@]}" apt-get "${aptOpts[@]}" update >"$log" 2>&1; then return 0; fi
-    grep -qi 'lock' "$log" || break
-    sleep 10
-  done
-  echo "error: apt-get update failed:" >&2
-  tail -n 40 "$log" >&2
-  exit 1
-}
+# shellcheck source=debian-source.sh
+source "$(dirname "${BASH_SOURCE[0]}")/debian-source.sh"
 
 missing=()
 command -v "$cxx" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
 command -v "$ar" >/dev/null || missing+=(binutils-mingw-w64-x86-64)
 [[ -f /usr/include/boost/version.hpp ]] || missing+=("libboost${boostVersion}-dev")
 command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
-if ((${#missing[@]})); then
-  aptUpdate
-  quiet "${sudo[@]}" apt-get "${aptOpts[@]}" install -y --no-install-recommends "${missing[@]}"
-fi
+((${#missing[@]} == 0)) || aptInstall "${missing[@]}"
 
 grep -q "BOOST_LIB_VERSION \"${boostVersion/./_}\"" /usr/include/boost/version.hpp || {
   echo "error: /usr/include/boost is not Boost $boostVersion" >&2
@@ -94,61 +65,12 @@ grep -q "BOOST_LIB_VERSION \"${boostVersion/./_}\"" /usr/include/boost/version.h
 }
 headerVersion=$(dpkg-query -W -f='${Version}' "libboost${boostVersion}-dev")
 
-# Source entries for the same archives and suites as the machine's binary entries.
-srcList=/etc/apt/sources.list.d/korvane-src.sources
-if ! apt-cache showsrc "boost$boostVersion" 2>/dev/null | grep -q '^Package:'; then
-  shopt -s nullglob
-  debSources=()
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ $f == "$srcList" ]] || debSources+=("$f")
-  done
-  shopt -u nullglob
-  stanzas=$(
-    {
-      # deb822 files: copy every stanza whose Types lists "deb", as Types: deb-src.
-      if ((${#debSources[@]})); then
-        awk '
-          function flush() {
-            if (n > 0 && isDeb) { if (out++) print ""; print "Types: deb-src"; for (i = 1; i <= n; i++) print kept[i] }
-            n = 0; isDeb = 0
-          }
-          FNR == 1 { flush() }
-          /^[ \t]*$/ { flush(); next }
-          /^#/ { next }
-          /^Types:/ { for (i = 2; i <= NF; i++) if ($i == "deb") isDeb = 1; next }
-          { kept[++n] = $0 }
-          END { flush() }
-        ' "${debSources[@]}"
-      fi
-      # One-line sources.list entries.
-      if [[ -f /etc/apt/sources.list ]]; then
-        awk '$1 == "deb" {
-          opts = ""; i = 2
-          if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
-          gsub(/[\[\]]/, "", opts)
-          printf "\nTypes: deb-src\nURIs: %s\nSuites: %s\nComponents:", $i, $(i + 1)
-          for (j = i + 2; j <= NF; j++) printf " %s", $j
-          printf "\n"
-          n = split(opts, o, " ")
-          for (k = 1; k <= n; k++) if (o[k] ~ /^signed-by=/) { sub(/^signed-by=/, "", o[k]); printf "Signed-By: %s\n", o[k] }
-        }' /etc/apt/sources.list
-      fi
-    }
-  )
-  [[ -n $stanzas ]] || { echo "error: no deb entries found to mirror as deb-src" >&2; exit 1; }
-  printf '%s\n' "$stanzas" | "${sudo[@]}" tee "$srcList" >/dev/null
-  aptUpdate
-fi
-
 # Fetch and unpack the source (with Debian's patches) in a scratch folder of the cache.
 work=$prefix.src
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-if ! apt-get "${aptOpts[@]}" source "boost$boostVersion=$headerVersion" >"$log" 2>&1; then
-  echo "warning: source $headerVersion unavailable, using the suite's current boost$boostVersion" >&2
-  quiet apt-get "${aptOpts[@]}" source "boost$boostVersion"
-fi
+fetchSource "boost$boostVersion" "$headerVersion"
 srcDir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "boost$boostVersion-*" | head -n 1)
 [[ -d $srcDir/libs/thread/src/win32 ]] || { echo "error: unpacked source not found in $work" >&2; exit 1; }
 

@@ -8,6 +8,9 @@
 
 namespace pihost {
 
+// The kinds of image file pihost reads; it writes PNG and TIFF.
+enum class FileFormat { PNG, TIFF, BMP };
+
 struct Document {
     int32_t width = 0;
     int32_t height = 0;
@@ -16,6 +19,11 @@ struct Document {
     // The last plane is a layer's transparency (0 clear to 255 opaque), the others colour.
     bool hasTransparency = false;
     std::vector<uint8_t> pixels; // row after row, planes of a pixel adjacent
+    // What the file it came from says that a written copy keeps: its format, and its
+    // resolution in pixels per inch (0 when the file gives none), which print work needs.
+    FileFormat fileFormat = FileFormat::PNG;
+    double xDpi = 0;
+    double yDpi = 0;
 
     uint8_t* Pixel(int32_t x, int32_t y) { return &pixels[(size_t(y) * width + x) * planes]; }
     const uint8_t* Pixel(int32_t x, int32_t y) const { return &pixels[(size_t(y) * width + x) * planes]; }
@@ -38,8 +46,8 @@ void ZapClearColours(Document& document, uint8_t value);
 // Removes the transparency plane (the colours stay as they are).
 void DropTransparency(Document& document);
 
-// Writes the document as a PNG file, whole or not at all (ImageFile.h has the rest of
-// reading and writing).
+// Writes the document as an image file in the format its name asks for, whole or not at
+// all (ImageFile.h has the rest of reading and writing).
 bool WriteDocument(const std::string& path, const Document& document, std::string& error);
 
 // Prepares a layer's colours as a module's input handling asks: 1 straight, 2 to 4 matted

@@ -77,7 +77,7 @@ const std::vector<Option>& Options()
              c.job.steps.push_back({v, {}, {}, {}, false});
              return true;
          }},
-        {"--mode", "rgb|cmyk", Scope::Page, "document mode (default rgb; cmyk takes a 4-channel PNG as planes)",
+        {"--mode", "rgb|cmyk", Scope::Page, "document mode (default rgb; cmyk takes a 4-channel PNG as planes; a CMYK TIFF is CMYK anyway)",
          [](Command& c, FilterStep&, const std::string& v) {
              c.job.mode = v == "cmyk" ? pihost::DocumentMode::CMYK : pihost::DocumentMode::RGB;
              return v == "rgb" || v == "cmyk";
@@ -146,7 +146,7 @@ std::string Usage()
     std::ostringstream out;
     out << "usage:\n"
            "  pihost run MODULE INPUT OUTPUT [options] [--then MODULE [options]]...\n"
-           "      filter INPUT (PNG, BMP) into OUTPUT (PNG) with MODULE, then each --then MODULE in turn\n"
+           "      filter INPUT (PNG, TIFF, BMP) into OUTPUT (PNG, TIFF) with MODULE, then each --then MODULE in turn\n"
            "  pihost batch MODULE [options] [--then MODULE [options]]... --out FOLDER [--jobs N] INPUT...\n"
            "      the same for many pages side by side; an INPUT is an image, a folder of images,\n"
            "      or @FILE listing one image a line\n"

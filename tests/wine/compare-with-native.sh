@@ -7,11 +7,13 @@
 # MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
 # An option MODULE:NAME stands for that module of each build (for --then).
 # With SARVEL_PREFS set, both builds find a "Sarvel Prefs" file holding its text; with
-# EXPECT_LINE set, the native build must print that line.
+# EXPECT_LINE set, the native build must print that line. OUTPUT_EXT names the outputs
+# extension (default png), which picks the format they are written in.
 set -uo pipefail
 native_dist=$1 windows_dist=$2 work=$3 module=$4 input=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
+ext=${OUTPUT_EXT:-png}
 mkdir -p "$work"
 
 # Both builds start without remembered settings: the native one in a configuration folder
@@ -49,14 +51,14 @@ if [ "$input" = "-" ]; then
     >"$work/windows.txt" 2>"$work/windows.err"
   windows_status=$?
 else
-  rm -f "$work/native.png" "$work/windows.png"
+  rm -f "$work/native.$ext" "$work/windows.$ext"
   modules_of "$native_dist" so "$@"
-  "$native_dist/pihost" run "$native_dist/$module.so" "$input" "$work/native.png" "${options[@]}" \
+  "$native_dist/pihost" run "$native_dist/$module.so" "$input" "$work/native.$ext" "${options[@]}" \
     >"$work/native.txt" 2>"$work/native.err"
   native_status=$?
   modules_of "$windows_dist" 8bf "$@"
   bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" run "$windows_dist/$module.8bf" \
-    "$input" "$work/windows.png" "${options[@]}" >"$work/windows.txt" 2>"$work/windows.err"
+    "$input" "$work/windows.$ext" "${options[@]}" >"$work/windows.txt" 2>"$work/windows.err"
   windows_status=$?
 fi
 
@@ -76,10 +78,10 @@ if [ -n "${EXPECT_LINE:-}" ] && ! grep -qxF "$EXPECT_LINE" "$work/native.txt"; t
   failed=1
 fi
 if [ "$input" != "-" ]; then
-  if [ -f "$work/native.png" ] && ! cmp "$work/native.png" "$work/windows.png"; then
+  if [ -f "$work/native.$ext" ] && ! cmp "$work/native.$ext" "$work/windows.$ext"; then
     echo "output images differ"
     failed=1
-  elif [ -f "$work/windows.png" ] && [ ! -f "$work/native.png" ]; then
+  elif [ -f "$work/windows.$ext" ] && [ ! -f "$work/native.$ext" ]; then
     echo "only the Windows build wrote an output image"
     failed=1
   fi
