@@ -86,14 +86,7 @@ public:
 
 void RunTorvinEngine(pihost::Document& document)
 {
-    PixelView view;
-    view.base = document.pixels.data();
-    view.rowBytes = int64_t(document.width) * 3;
-    view.columnStep = 3;
-    view.planeStep = 1;
-    view.width = document.width;
-    view.height = document.height;
-    view.planes = 3;
+    const PixelView view = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
     QuietHost host;
     FillEngine engine;
     engine.Attach(view, 3, plugInModeRGBColor, &host, nullptr);

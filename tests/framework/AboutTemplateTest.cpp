@@ -17,10 +17,8 @@ namespace {
 
 const std::string kWindowsDist = KORVANE_WINDOWS_DIST;
 
-// WS_CHILD | WS_VISIBLE, with WS_TABSTOP for buttons and WS_GROUP for static texts.
-constexpr uint32_t kDefaultPushButton = 0x50010001, kPushButton = 0x50010000, kLeftText = 0x50020000;
-// WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT.
-constexpr uint32_t kAboutStyle = 0x80000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x800 | 0x40;
+constexpr uint32_t kDefaultPushButton = kChild | kTabStop | kDefaultButton, kPushButton = kChild | kTabStop,
+                   kLeftText = kChild | kGroup;
 
 TEST(AboutTemplate, BothModulesCarryTemplate2101AsLaidOut)
 {
@@ -36,7 +34,7 @@ TEST(AboutTemplate, BothModulesCarryTemplate2101AsLaidOut)
         DialogTemplate dialog;
         ASSERT_TRUE(ReadModuleDialog(kWindowsDist + "/" + module, KORVANE_ABOUT_DIALOG_ID, dialog));
         EXPECT_EQ(dialog.caption, "About Plug-In");
-        EXPECT_EQ(dialog.style, kAboutStyle);
+        EXPECT_EQ(dialog.style, kModalDialogStyle);
         EXPECT_EQ(dialog.exStyle, 0u);
         EXPECT_EQ(dialog.x, 0);
         EXPECT_EQ(dialog.y, 0);

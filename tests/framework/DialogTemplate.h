@@ -14,6 +14,20 @@ constexpr uint32_t kRtDialog = 5;
 // The system's predefined classes, as a template names them by atom.
 constexpr uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
 
+// The window styles the templates use, as the system's headers number them.
+constexpr uint32_t kChild = 0x50000000;   // WS_CHILD | WS_VISIBLE
+constexpr uint32_t kTabStop = 0x00010000; // WS_TABSTOP
+constexpr uint32_t kGroup = 0x00020000;   // WS_GROUP
+constexpr uint32_t kBorder = 0x00800000;  // WS_BORDER
+constexpr uint32_t kDefaultButton = 0x1;  // BS_DEFPUSHBUTTON
+constexpr uint32_t kAutoCheckBox = 0x3;   // BS_AUTOCHECKBOX
+constexpr uint32_t kDigitsOnly = 0x2000;  // ES_NUMBER
+constexpr uint32_t kScrollsAcross = 0x80; // ES_AUTOHSCROLL
+constexpr uint32_t kNoId = 0xFFFFFFFF;    // -1
+// Every dialog of the modules: WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+// DS_CENTER | DS_SETFONT.
+constexpr uint32_t kModalDialogStyle = 0x80000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x800 | 0x40;
+
 struct DialogItem {
     uint32_t style;
     uint32_t exStyle;

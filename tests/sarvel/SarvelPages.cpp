@@ -240,15 +240,7 @@ Page CornerSource(int32_t side, uint32_t seed)
 
 PixelView ViewOf(Page& page)
 {
-    PixelView view;
-    view.base = page.bytes.data();
-    view.rowBytes = int64_t(page.width) * page.planes;
-    view.columnStep = page.planes;
-    view.planeStep = 1;
-    view.width = page.width;
-    view.height = page.height;
-    view.planes = page.planes;
-    return view;
+    return PixelView::Interleaved(page.bytes.data(), page.width, page.height, page.planes);
 }
 
 Page Scribble(const Page& page, uint32_t seed)

@@ -15,21 +15,9 @@ using namespace templates;
 
 namespace {
 
-constexpr uint32_t kChild = 0x50000000;    // WS_CHILD | WS_VISIBLE
-constexpr uint32_t kTabStop = 0x00010000;  // WS_TABSTOP
-constexpr uint32_t kGroup = 0x00020000;    // WS_GROUP
-constexpr uint32_t kBorder = 0x00800000;   // WS_BORDER
-constexpr uint32_t kDefaultButton = 0x1;   // BS_DEFPUSHBUTTON
-constexpr uint32_t kAutoCheckBox = 0x3;    // BS_AUTOCHECKBOX
-constexpr uint32_t kDigitsOnly = 0x2000;   // ES_NUMBER
-constexpr uint32_t kScrollsAcross = 0x80;  // ES_AUTOHSCROLL
 constexpr uint32_t kBothSides = 0x8;       // TBS_BOTH (horizontal: TBS_HORZ is 0)
 constexpr uint32_t kNoTicks = 0x10;        // TBS_NOTICKS
 constexpr uint32_t kRightAligned = 0x1000; // WS_EX_RIGHT
-constexpr uint32_t kNoId = 0xFFFFFFFF;     // -1
-
-// WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT.
-constexpr uint32_t kDialogStyle = 0x80000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x800 | 0x40;
 
 TEST(SarvelTemplate, Template2109AsLaidOut)
 {
@@ -48,7 +36,7 @@ TEST(SarvelTemplate, Template2109AsLaidOut)
     DialogTemplate dialog;
     ASSERT_TRUE(ReadModuleDialog(std::string(KORVANE_WINDOWS_DIST) + "/Sarvel.8bf", SARVEL_DIALOG_ID, dialog));
     EXPECT_EQ(dialog.caption, "Sarvel");
-    EXPECT_EQ(dialog.style, kDialogStyle);
+    EXPECT_EQ(dialog.style, kModalDialogStyle);
     EXPECT_EQ(dialog.exStyle, 0u);
     EXPECT_EQ((std::vector<int>{dialog.x, dialog.y, dialog.cx, dialog.cy}), (std::vector<int>{0, 0, 309, 98}));
     EXPECT_EQ(dialog.pointSize, 12);

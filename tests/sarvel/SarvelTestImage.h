@@ -94,15 +94,7 @@ inline std::string ToText(const std::vector<std::string>& rows)
 
 inline PixelView ViewOf(Image& image)
 {
-    PixelView view;
-    view.base = image.bytes.data();
-    view.rowBytes = int64_t(image.width) * image.planes;
-    view.columnStep = image.planes;
-    view.planeStep = 1;
-    view.width = image.width;
-    view.height = image.height;
-    view.planes = image.planes;
-    return view;
+    return PixelView::Interleaved(image.bytes.data(), image.width, image.height, image.planes);
 }
 
 // Runs a pass (SpreadRows by default, or WalkRows) on one thread over rows

@@ -16,23 +16,11 @@ using namespace templates;
 namespace {
 
 constexpr uint16_t kComboBox = 0x85;          // the system's combo box class atom
-constexpr uint32_t kChild = 0x50000000;       // WS_CHILD | WS_VISIBLE
-constexpr uint32_t kTabStop = 0x00010000;     // WS_TABSTOP
-constexpr uint32_t kGroup = 0x00020000;       // WS_GROUP
-constexpr uint32_t kBorder = 0x00800000;      // WS_BORDER
 constexpr uint32_t kVerticalBar = 0x00200000; // WS_VSCROLL
-constexpr uint32_t kDefaultButton = 0x1;      // BS_DEFPUSHBUTTON
-constexpr uint32_t kAutoCheckBox = 0x3;       // BS_AUTOCHECKBOX
 constexpr uint32_t kAutoRadio = 0x9;          // BS_AUTORADIOBUTTON
 constexpr uint32_t kOwnerDrawn = 0xB;         // BS_OWNERDRAW
 constexpr uint32_t kFlat = 0x8000;            // BS_FLAT: no 3-D look
-constexpr uint32_t kDigitsOnly = 0x2000;      // ES_NUMBER
-constexpr uint32_t kScrollsAcross = 0x80;     // ES_AUTOHSCROLL
 constexpr uint32_t kDropDownList = 0x3;       // CBS_DROPDOWNLIST, unsorted
-constexpr uint32_t kNoId = 0xFFFFFFFF;        // -1
-
-// WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT.
-constexpr uint32_t kDialogStyle = 0x80000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x800 | 0x40;
 
 TEST(TorvinTemplate, Template7AsLaidOut)
 {
@@ -65,7 +53,7 @@ TEST(TorvinTemplate, Template7AsLaidOut)
     DialogTemplate dialog;
     ASSERT_TRUE(ReadModuleDialog(std::string(KORVANE_WINDOWS_DIST) + "/Torvin.8bf", TORVIN_DIALOG_ID, dialog));
     EXPECT_EQ(dialog.caption, "Torvin");
-    EXPECT_EQ(dialog.style, kDialogStyle);
+    EXPECT_EQ(dialog.style, kModalDialogStyle);
     EXPECT_EQ(dialog.exStyle, 0u);
     EXPECT_EQ((std::vector<int>{dialog.x, dialog.y, dialog.cx, dialog.cy}), (std::vector<int>{0, 0, 309, 176}));
     EXPECT_EQ(dialog.pointSize, 9);
