@@ -62,12 +62,14 @@ private:
     ExitStatus LoadStep(const FilterStep& filterStep);
     ExitStatus CheckOutputs();
     ExitStatus ReadImage(Document& document);
+    void ConvertPresetsFolder();
     ExitStatus RunStep(Step& step, size_t index, Document& document);
     ExitStatus WriteOutputs(std::shared_ptr<const Document> document);
 
     const FileJob& job_;
     JobServices& services_;
     std::vector<std::unique_ptr<Step>> steps_;
+    std::string presetsFolder_; // as every step's filter receives it
 };
 
 // An output may not replace an input (nothing of it would be left to compare or to run
@@ -162,6 +164,15 @@ ExitStatus Job::ReadImage(Document& document)
 }
 
 // Runs one filter on the document, prints what it recorded and its result.
+// The filters open what the presets suites answer in the system's code page. A folder that
+// cannot be named there is not offered; the run goes on without it.
+void Job::ConvertPresetsFolder()
+{
+    std::string error;
+    if (!job_.presetsFolder.empty() && !FilterTextFromUtf8(job_.presetsFolder, true, presetsFolder_, error))
+        services_.err << "pihost: the presets folder is not offered to the filter: " << error << "\n";
+}
+
 ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
 {
     std::string error;
@@ -191,9 +202,7 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     options.playInfo = step.step.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
     options.foreground = job_.foreground;
     options.background = job_.background;
-    // The filter opens what the suites answer in the system's code page.
-    if (!job_.presetsFolder.empty() && !FilterTextFromUtf8(job_.presetsFolder, true, options.presetsFolder, error))
-        services_.err << "pihost: the presets folder is not offered to the filter: " << error << "\n";
+    options.presetsFolder = presetsFolder_;
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
     // Only a run that may show the filter's dialog needs the host's window.
@@ -281,6 +290,7 @@ ExitStatus Job::Run()
     auto document = std::make_shared<Document>();
     if ((status = ReadImage(*document)) != kSuccess)
         return status;
+    ConvertPresetsFolder();
     for (size_t i = 0; i < steps_.size(); ++i)
         if ((status = RunStep(*steps_[i], i, *document)) != kSuccess)
             return status;

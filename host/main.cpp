@@ -221,13 +221,20 @@ std::ostream& Printed(bool isQuiet)
     return isQuiet ? nowhere : std::cout;
 }
 
+// A command whose first step is `module`, with the host's own presets folder.
+Command CommandOf(const std::string& module)
+{
+    Command command;
+    command.job.presetsFolder = pihost::DefaultPresetsFolder();
+    command.job.steps.push_back({module, {}, {}, {}, false});
+    return command;
+}
+
 ExitStatus Run(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
         return UsageError("run needs MODULE INPUT OUTPUT");
-    Command command;
-    command.job.presetsFolder = pihost::DefaultPresetsFolder();
-    command.job.steps.push_back({args[0], {}, {}, {}, false});
+    Command command = CommandOf(args[0]);
     command.job.inputPath = args[1];
     command.job.outputPath = args[2];
     if (const ExitStatus status = ParseOptions(args, 3, false, command); status != pihost::kSuccess)
@@ -244,9 +251,7 @@ ExitStatus Batch(const std::vector<std::string>& args)
 {
     if (args.empty())
         return UsageError("batch needs MODULE, --out FOLDER and INPUT");
-    Command command;
-    command.job.presetsFolder = pihost::DefaultPresetsFolder();
-    command.job.steps.push_back({args[0], {}, {}, {}, false});
+    Command command = CommandOf(args[0]);
     if (const ExitStatus status = ParseOptions(args, 1, true, command); status != pihost::kSuccess)
         return status;
     if (command.batch.outputFolder.empty() || command.batch.inputs.empty())
