@@ -1,9 +1,34 @@
 #include "HandleServices.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Some hosts answer size 0 for every handle they allocated and leave a handle as it was on
+// setSize. A handle the host made at this module's request holds at least the size asked
+// for, so that size is remembered for the run and trusted where the host answers less. A
+// size the host only agreed to change is never remembered: that block may be smaller.
+std::vector<std::pair<Handle, int32_t>> gRequestedSizes;
+
+int32_t RequestedSize(Handle handle)
+{
+    for (const auto& [known, size] : gRequestedSizes)
+        if (known == handle)
+            return size;
+    return 0;
+}
+
+void ForgetRequestedSize(Handle handle)
+{
+    gRequestedSizes.erase(std::remove_if(gRequestedSizes.begin(), gRequestedSizes.end(),
+                                         [handle](const auto& entry) { return entry.first == handle; }),
+                          gRequestedSizes.end());
+}
 
 // The module's own handle: like a host handle, its first pointer-sized field points at
 // the data, so a Handle can be dereferenced the same way either way.
@@ -24,8 +49,15 @@ bool HostHandlesAvailable(const HandleProcs* procs)
 
 Handle NewHostHandle(const HandleProcs* procs, int32_t size)
 {
-    if (HostHandlesAvailable(procs))
-        return procs->newProc(size);
+    if (HostHandlesAvailable(procs)) {
+        Handle handle = procs->newProc(size);
+        if (handle != nullptr && size > 0) {
+            // A host may hand out an address again once it was disposed behind our back.
+            ForgetRequestedSize(handle);
+            gRequestedSizes.emplace_back(handle, size);
+        }
+        return handle;
+    }
     if (size < 0)
         return nullptr;
     auto* block = new (std::nothrow) OwnBlock{static_cast<char*>(std::calloc(size ? size : 1, 1)), size};
@@ -41,6 +73,7 @@ void DisposeHostHandle(const HandleProcs* procs, Handle handle)
     if (handle == nullptr)
         return;
     if (HostHandlesAvailable(procs)) {
+        ForgetRequestedSize(handle);
         procs->disposeProc(handle);
         return;
     }
@@ -54,9 +87,11 @@ int32_t GetHostHandleSize(const HandleProcs* procs, Handle handle)
     if (handle == nullptr)
         return 0;
     if (HostHandlesAvailable(procs))
-        return procs->getSizeProc(handle);
+        return std::max(procs->getSizeProc(handle), RequestedSize(handle));
     return reinterpret_cast<OwnBlock*>(handle)->size;
 }
+
+void ForgetRequestedSizes() { gRequestedSizes.clear(); }
 
 Ptr LockHostHandle(const HandleProcs* procs, Handle handle)
 {
@@ -86,6 +121,31 @@ OSErr StoreParamBlock(FilterRecord* record, const HandleProcs* procs, int32_t si
         record->parameters = parameters;
     } else if (GetHostHandleSize(procs, parameters) != size && HostHandlesAvailable(procs)) {
         firstError = procs->setSizeProc(parameters, size);
+        if (firstError == noErr && GetHostHandleSize(procs, parameters) < size) {
+            // The host agreed but left the handle as it was: put a new handle of the host's
+            // in its place, with what is known of the old one's bytes.
+            Handle replacement = NewHostHandle(procs, size);
+            if (replacement == nullptr)
+                return memFullErr;
+            const int32_t known = std::min(GetHostHandleSize(procs, parameters), size);
+            bool isCopied = false;
+            {
+                const HostHandleLock from(procs, parameters);
+                const HostHandleLock to(procs, replacement);
+                if (to.Data() != nullptr) {
+                    if (known > 0 && from.Data() != nullptr)
+                        std::memcpy(to.Data(), from.Data(), size_t(known));
+                    isCopied = true;
+                }
+            }
+            if (!isCopied) {
+                DisposeHostHandle(procs, replacement);
+                return nilHandleErr;
+            }
+            DisposeHostHandle(procs, parameters);
+            parameters = replacement;
+            record->parameters = parameters;
+        }
     }
     // A handle that could not be brought to the block's size is never written past its end.
     if (GetHostHandleSize(procs, parameters) < size)

@@ -10,7 +10,11 @@
 bool HostHandlesAvailable(const HandleProcs* procs);
 Handle NewHostHandle(const HandleProcs* procs, int32_t size);
 void DisposeHostHandle(const HandleProcs* procs, Handle handle);
+// The host's answer, or the size this run asked the host for when the host answers less.
 int32_t GetHostHandleSize(const HandleProcs* procs, Handle handle);
+// Ends the run's memory of the sizes it asked the host for (the handles may be the host's
+// to reuse once the run is over).
+void ForgetRequestedSizes();
 Ptr LockHostHandle(const HandleProcs* procs, Handle handle);
 void UnlockHostHandle(const HandleProcs* procs, Handle handle);
 

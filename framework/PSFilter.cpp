@@ -28,6 +28,22 @@ int16_t CPSFilter::ChannelCount() const
     return filterRecord->filterCase > 2 ? filterRecord->outLayerPlanes : filterRecord->planes;
 }
 
+bool CPSFilter::IsRecordInRange(int32_t planeCount,
+                                const resources::FilterCaseInfo (&cases)[resources::kFilterCaseCount]) const
+{
+    const FilterRecord& r = *filterRecord;
+    if (planeCount < 1 || planeCount > kMaxPlaneCount)
+        return false;
+    const int16_t filterCase = r.filterCase;
+    if (filterCase < 1 || filterCase > resources::kFilterCaseCount ||
+        cases[filterCase - 1].inputHandling == resources::kCannotFilter)
+        return false;
+    const Point size = r.imageSize;
+    const Rect area = r.filterRect;
+    return size.v >= 0 && size.h >= 0 && area.top >= 0 && area.left >= 0 && area.top <= area.bottom &&
+           area.left <= area.right && area.bottom <= size.v && area.right <= size.h;
+}
+
 OSErr CPSFilter::RequestWholeImage(bool wantsInput, bool wantsOutput)
 {
     return RequestWholeImage(wantsInput, wantsOutput, ChannelCount());
@@ -186,7 +202,17 @@ bool CPSFilter::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4])
     info.colorComponents[1] = int16_t(rgb.green >> 8);
     info.colorComponents[2] = int16_t(rgb.blue >> 8);
     info.colorComponents[3] = 0;
-    return CallColorServices(info, colour);
+    if (CallColorServices(info, colour))
+        return true;
+    // An RGB colour into an RGB image needs no conversion: a host whose colour services
+    // only offer the picker (or none) gets what a conversion would have answered.
+    if (ImageColorSpace() != plugIncolorServicesRGBSpace)
+        return false;
+    colour[0] = uint8_t(rgb.red >> 8);
+    colour[1] = uint8_t(rgb.green >> 8);
+    colour[2] = uint8_t(rgb.blue >> 8);
+    colour[3] = 0;
+    return true;
 }
 
 bool CPSFilter::ConvertColor(int16_t sourceSpace, const int16_t components[4], uint8_t colour[4])
@@ -195,7 +221,15 @@ bool CPSFilter::ConvertColor(int16_t sourceSpace, const int16_t components[4], u
         NewColorRequest(plugIncolorServicesConvertColor, sourceSpace, ImageColorSpace());
     for (int k = 0; k < 4; ++k)
         info.colorComponents[k] = components[k];
-    return CallColorServices(info, colour);
+    if (CallColorServices(info, colour))
+        return true;
+    // As for ConvertRGBColor: only an RGB colour into an RGB image is taken as it is.
+    if (sourceSpace != plugIncolorServicesRGBSpace || ImageColorSpace() != plugIncolorServicesRGBSpace)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        colour[k] = uint8_t(components[k] < 0 ? 0 : components[k] > 255 ? 255 : components[k]);
+    colour[3] = 0;
+    return true;
 }
 
 const HandleProcs* CPSFilter::HandleServices() const

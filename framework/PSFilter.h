@@ -5,7 +5,11 @@
 #include <cstdint>
 
 #include "PixelView.h"
+#include "PluginResources.h"
 #include "hostapi/PluginInterface.h"
+
+// The most planes a run takes: the engines keep a plane count in a byte.
+constexpr int32_t kMaxPlaneCount = 255;
 
 class CPSFilter {
 public:
@@ -25,6 +29,14 @@ public:
 
     // Planes of the data being filtered: a layer's colour planes, or the image's planes.
     int16_t ChannelCount() const;
+
+    // True when the record describes data the engines can work on: an image size of at
+    // least 0 by 0 with the filter rectangle inside it, a filter case that `cases` (the
+    // module's property list, cases 1 to 7) can filter, and 1 to kMaxPlaneCount planes.
+    // Hosts have been seen to pass any of these out of range; the start step checks them
+    // before it asks for or touches any data.
+    bool IsRecordInRange(int32_t planeCount,
+                         const resources::FilterCaseInfo (&cases)[resources::kFilterCaseCount]) const;
 
     // Asks for the whole image in one piece (input and/or output buffer), planes 0 to
     // planeCount - 1 (ChannelCount when not given), and calls advanceState once. Answers

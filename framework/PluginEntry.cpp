@@ -2,6 +2,7 @@
 // and turns every exception into filterBadParameters, so nothing escapes into the host.
 #include "PluginEntry.h"
 
+#include "HandleServices.h"
 #include "PSFilter.h"
 
 namespace {
@@ -9,8 +10,10 @@ namespace {
 void AcquireSuites(SPBasicSuite* basic)
 {
     // Never keep a pointer from an earlier call: a suite is what this host hands out now.
+    // Many hosts pass no basic suite at all; it only serves the host's presets folder, so
+    // the filter runs without it.
     SetHostSuites(basic, nullptr, nullptr);
-    if (basic->AcquireSuite == nullptr)
+    if (basic == nullptr || basic->AcquireSuite == nullptr)
         return;
     const void* suite = nullptr;
     if (basic->AcquireSuite(kPSGetFileListSuite, kPSGetFileListSuiteVersion5, &suite) != kSPNoError)
@@ -28,6 +31,7 @@ void ReleaseFilter(intptr_t* data)
     delete reinterpret_cast<CPSFilter*>(*data);
     *data = 0;
     SetCurrentFilter(nullptr);
+    ForgetRequestedSizes();
 }
 
 } // namespace
@@ -39,15 +43,13 @@ extern "C" KORVANE_EXPORT void PluginMain(int16_t selector, void* record, intptr
     auto* about = isAbout ? static_cast<AboutRecord*>(record) : nullptr;
     auto* filter = isAbout ? nullptr : static_cast<FilterRecord*>(record);
 
-    SPBasicSuite* basic = isAbout ? about->sSPBasic : filter->sSPBasic;
-    SetHostSuites(basic, FileListSuite(), PathSuite());
-    if (basic == nullptr) {
+    if (record == nullptr || data == nullptr) {
         *result = filterBadParameters;
         return;
     }
 
     try {
-        AcquireSuites(basic);
+        AcquireSuites(isAbout ? about->sSPBasic : filter->sSPBasic);
 
         CPSFilter* current = reinterpret_cast<CPSFilter*>(*data);
         SetCurrentFilter(current);

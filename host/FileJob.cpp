@@ -127,6 +127,13 @@ ExitStatus Job::LoadStep(const FilterStep& filterStep)
     if (!LoadModule(filterStep.modulePath, step.loaded, error))
         return Fail(kInputError, "cannot load " + filterStep.modulePath + ": " + error);
     step.playsBack = !filterStep.settingsPath.empty() || !filterStep.settings.empty();
+    const HostProfile* profile = FindHostProfile(job_.hostProfile);
+    if (profile == nullptr)
+        return Fail(kUsageError, "there is no host profile " + job_.hostProfile);
+    if (step.playsBack && profile->behaviour.descriptors != DescriptorOffer::Full)
+        return Fail(kUsageError, "the host of profile " + job_.hostProfile +
+                                     " plays no settings back: --set and --settings need a profile with descriptors "
+                                     "(the dialog opens on the filter's remembered settings instead)");
     if (!filterStep.settingsPath.empty()) {
         std::vector<uint8_t> bytes;
         if (ReadWholeFile(filterStep.settingsPath, {}, bytes, error) != IoStatus::Done)
@@ -189,7 +196,10 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
         return Fail(kCancelled, "cancelled; " + job_.outputPath + " was not written");
 
     RunOptions options;
-    options.wantsParameters = step.step.wantsDialog;
+    const HostBehaviour& host = FindHostProfile(job_.hostProfile)->behaviour;
+    // A host that calls the parameters step shows the dialog there.
+    const bool showsDialog = step.step.wantsDialog || host.callsParametersEveryRun;
+    options.wantsParameters = showsDialog;
     options.layout = job_.layout;
     options.filterCase = FilterCaseOf(document);
     if (options.filterCase > 2)
@@ -199,15 +209,16 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     options.offersDescriptors = true;
     if (step.playsBack)
         options.descriptor = &step.descriptor;
-    options.playInfo = step.step.wantsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+    options.playInfo = showsDialog ? plugInDialogDisplay : plugInDialogDontDisplay;
     options.foreground = job_.foreground;
     options.background = job_.background;
     options.presetsFolder = presetsFolder_;
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
+    ApplyHostBehaviour(host, options);
     // Only a run that may show the filter's dialog needs the host's window.
     std::unique_ptr<HostWindow> window;
-    if (step.step.wantsDialog) {
+    if (showsDialog) {
         window = std::make_unique<HostWindow>();
         options.parentWindow = window->Handle();
     }

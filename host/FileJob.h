@@ -43,6 +43,7 @@ struct FileJob {
     std::string presetsFolder; // UTF-8; what the presets suites answer (empty: none)
     RGBColor foreground{0, 0, 0};
     RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+    std::string hostProfile = "full"; // a name of HostProfiles()
 };
 
 struct JobServices {

@@ -90,6 +90,18 @@ void ProgressProcedure(int32_t done, int32_t total) { Session().Progress(done, t
 Boolean AbortProcedure() { return Session().Abort() ? 1 : 0; }
 OSErr ColorServicesProcedure(ColorServicesInfo* info) { return Session().ColorServices(info); }
 
+// pihost knows no property a filter may ask for, and says so.
+OSErr HonestGetProperty(uint32_t, uint32_t, int32_t, intptr_t*, Handle*) { return errPlugInPropertyUndefined; }
+OSErr HonestSetProperty(uint32_t, uint32_t, int32_t, intptr_t, Handle) { return errPlugInPropertyUndefined; }
+// A host seen in use answers "no error" and leaves the value where it was.
+OSErr SilentGetProperty(uint32_t, uint32_t, int32_t, intptr_t*, Handle*) { return noErr; }
+OSErr SilentSetProperty(uint32_t, uint32_t, int32_t, intptr_t, Handle) { return noErr; }
+
+PropertyProcs gHonestProperties{kCurrentPropertyProcsVersion, kCurrentPropertyProcsCount, HonestGetProperty,
+                                HonestSetProperty};
+PropertyProcs gSilentProperties{kCurrentPropertyProcsVersion, kCurrentPropertyProcsCount, SilentGetProperty,
+                                SilentSetProperty};
+
 } // namespace
 
 HostSession::HostSession(Document& document, const RunOptions& options)
@@ -103,14 +115,19 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.filterRect = Rect{0, 0, int16_t(document.height), int16_t(document.width)};
     r.background = options.background;
     r.foreground = options.foreground;
-    r.maxSpace = 64 * 1024 * 1024;
-    r.hostSig = hostapi::FourCC("PIHs");
+    r.maxSpace = options.maxSpace;
+    r.hostSig = options.hostSignature;
     r.imageMode = document.imageMode;
     r.imageHRes = r.imageVRes = 72 << 16;
     r.wholeSize = r.imageSize;
     platform_.hwnd = options.parentWindow;
     r.platformData = &platform_;
-    r.handleProcs = options.offersHandleProcs ? handles_.Procs() : nullptr;
+    r.handleProcs = !options.offersHandleProcs     ? nullptr
+                    : options.handlesForgetSizes ? handles_.ForgetfulProcs()
+                                                 : handles_.Procs();
+    r.propertyProcs = options.properties == PropertyOffer::Honest   ? &gHonestProperties
+                      : options.properties == PropertyOffer::Silent ? &gSilentProperties
+                                                                    : nullptr;
     r.filterCase = options.filterCase;
     r.outLayerPlanes = options.outLayerPlanes;
     r.inLayerPlanes = options.outLayerPlanes;
@@ -131,7 +148,15 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.inputRate = r.maskRate = 1 << 16;
     if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
         r.parameters = handles_.FromBytes(*options.parameterBlock);
-    if (options.offersDescriptors || options.descriptor != nullptr) {
+    if (options.editRecord)
+        options.editRecord(r);
+    if (options.descriptorOffer == DescriptorOffer::NullProcs) {
+        descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
+        descriptorBlock_.playInfo = plugInDialogDontDisplay;
+        descriptorBlock_.recordInfo = plugInDialogOptional;
+        r.descriptorParameters = &descriptorBlock_;
+    } else if (options.descriptorOffer == DescriptorOffer::Full &&
+               (options.offersDescriptors || options.descriptor != nullptr)) {
         descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
         descriptorBlock_.playInfo = options.playInfo;
         descriptorBlock_.recordInfo = plugInDialogOptional;
@@ -265,6 +290,8 @@ OSErr HostSession::ColorServices(ColorServicesInfo* info) const
     Components c{info->colorComponents[0], info->colorComponents[1], info->colorComponents[2],
                  info->colorComponents[3]};
     int16_t source = info->sourceSpace;
+    if (options_.colourPickerOnly && info->selector != plugIncolorServicesChooseColor)
+        return errPlugInHostInsufficient;
     switch (info->selector) {
     case plugIncolorServicesChooseColor: {
         if (!ConvertColour(source, plugIncolorServicesRGBSpace, c))
@@ -363,6 +390,19 @@ RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& 
 {
     HostSession session(document, options);
     return session.Run(entry);
+}
+
+void ApplyHostBehaviour(const HostBehaviour& behaviour, RunOptions& options)
+{
+    options.offersBasicSuite = behaviour.offersBasicSuite;
+    options.descriptorOffer = behaviour.descriptors;
+    options.handlesForgetSizes = behaviour.handlesForgetSizes;
+    options.properties = behaviour.properties;
+    options.colourPickerOnly = behaviour.colourPickerOnly;
+    options.hostSignature = behaviour.hostSignature;
+    options.maxSpace = behaviour.maxSpace;
+    if (behaviour.callsParametersEveryRun)
+        options.wantsParameters = true;
 }
 
 int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow)

@@ -12,6 +12,7 @@
 #include "ColourSpaces.h"
 #include "DescriptorSuite.h"
 #include "Document.h"
+#include "HostProfile.h"
 #include "hostapi/PluginInterface.h"
 
 namespace pihost {
@@ -43,6 +44,20 @@ struct RunOptions {
     bool offersHandleProcs = true;
     bool offersColorServices = true;
     bool offersBasicSuite = true;
+
+    // Hosts that offer less or misbehave (HostProfile.h): what the descriptor block holds
+    // (Full: as offersDescriptors says; None: no block even for a playback; NullProcs: a
+    // block without procedures, play info 0), forgetful handle sizes, the property
+    // procedures, colour services that only pick, the signature and maxSpace.
+    DescriptorOffer descriptorOffer = DescriptorOffer::Full;
+    bool handlesForgetSizes = false;
+    PropertyOffer properties = PropertyOffer::Honest;
+    bool colourPickerOnly = false;
+    uint32_t hostSignature = hostapi::FourCC("PIHs");
+    int32_t maxSpace = 64 * 1024 * 1024;
+    // Changes the record once it is made, before the first step: tests put fields out of
+    // range with it.
+    std::function<void(FilterRecord&)> editRecord;
 
     // The host's window, the parent of the filter's dialogs (platformData); 0 for none.
     intptr_t parentWindow = 0;
@@ -90,6 +105,9 @@ struct RunResult {
 };
 
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options);
+
+// Sets the options that `behaviour` decides: the services offered and how they behave.
+void ApplyHostBehaviour(const HostBehaviour& behaviour, RunOptions& options);
 
 // The about step alone, outside any run, with `parentWindow` as the About box's parent.
 int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow = 0);

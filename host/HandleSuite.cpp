@@ -19,6 +19,8 @@ OSErr SetSizeProc(Handle h, int32_t size) { return Handles().SetSize(h, size); }
 Ptr LockProc(Handle h, Boolean) { return Handles().Owns(h) ? *h : nullptr; }
 void UnlockProc(Handle) {}
 void RecoverSpaceProc(int32_t) {}
+int32_t ForgetfulGetSizeProc(Handle) { return 0; }
+OSErr ForgetfulSetSizeProc(Handle, int32_t) { return noErr; }
 
 } // namespace
 
@@ -34,6 +36,9 @@ HandleSuite::HandleSuite()
     procs_.unlockProc = UnlockProc;
     procs_.recoverSpaceProc = RecoverSpaceProc;
     procs_.disposeRegularHandleProc = DisposeProc;
+    forgetfulProcs_ = procs_;
+    forgetfulProcs_.getSizeProc = ForgetfulGetSizeProc;
+    forgetfulProcs_.setSizeProc = ForgetfulSetSizeProc;
 }
 
 HandleSuite::~HandleSuite() = default;

@@ -19,6 +19,9 @@ public:
     HandleSuite& operator=(const HandleSuite&) = delete;
 
     HandleProcs* Procs() { return &procs_; }
+    // The same procedures as a host that forgets sizes plays them: getSize answers 0 for
+    // every handle, setSize answers "no error" and changes nothing.
+    HandleProcs* ForgetfulProcs() { return &forgetfulProcs_; }
 
     Handle New(int32_t size);
     void Dispose(Handle handle);
@@ -38,6 +41,7 @@ private:
         std::vector<char> storage;
     };
     HandleProcs procs_{};
+    HandleProcs forgetfulProcs_{};
     std::map<Handle, std::unique_ptr<Block>> blocks_;
 };
 

@@ -19,6 +19,7 @@
 #include "host/ExitStatus.h"
 #include "host/FileJob.h"
 #include "host/FilterRun.h"
+#include "host/HostProfile.h"
 #include "host/HostWindow.h"
 #include "host/LoadedModule.h"
 #include "host/PresetsFolder.h"
@@ -112,6 +113,12 @@ const std::vector<Option>& Options()
              }
              return v == "interleaved" || v == "padded" || v == "planar";
          }},
+        {"--host", "PROFILE", Scope::Page,
+         "the kind of host pihost plays, one of the host profiles below (default full)",
+         [](Command& c, FilterStep&, const std::string& v) {
+             c.job.hostProfile = v;
+             return pihost::FindHostProfile(v) != nullptr;
+         }},
         {"--quiet", nullptr, Scope::Page, "print only what went wrong: no progress, settings or result lines",
          [](Command& c, FilterStep&, const std::string&) { c.isQuiet = true; return true; }},
         {"--out", "FOLDER", Scope::Batch, "where the pages go, each under its input's file name (made if missing)",
@@ -164,6 +171,8 @@ std::string Usage()
                 out << head << "\n" << Wrapped(option.help, "      ");
             }
     }
+    out << "host profiles (--host): hosts that offer less than pihost, or misbehave\n"
+        << pihost::DescribeHostProfiles("  ");
     out << "OUTPUT appears only when everything succeeded; until then an existing OUTPUT is kept.\n"
            "A batch goes on past a page that fails, and reports it.\n"
            "exit status:\n";
@@ -260,6 +269,9 @@ ExitStatus Batch(const std::vector<std::string>& args)
     for (const FilterStep& step : command.job.steps)
         if (step.wantsDialog || !step.saveSettingsPath.empty())
             return UsageError("--dialog and --save-settings take one page: use run (then --settings in the batch)");
+    if (pihost::FindHostProfile(command.job.hostProfile)->behaviour.callsParametersEveryRun)
+        return UsageError("the host of profile " + command.job.hostProfile +
+                          " shows the dialog in every run, which takes one page: use run");
     pihost::JobServices check{Printed(true), std::cerr, {}, nullptr, {}};
     if (const ExitStatus status = pihost::CheckFileJobSteps(command.job, check); status != pihost::kSuccess)
         return status;
@@ -286,6 +298,7 @@ ExitStatus Info(const std::vector<std::string>& args)
     std::cout << pihost::DescribeSettingsGuide(loaded) << "\n" << pihost::DescribePropertyList(loaded.properties);
     if (loaded.hasTerminology)
         std::cout << pihost::DescribeTerminology(loaded.terminology);
+    std::cout << "\nhost profiles pihost plays (--host):\n" << pihost::DescribeHostProfiles("  ");
     return pihost::kSuccess;
 }
 

@@ -104,6 +104,24 @@ typedef void (*ProgressProc)(int32_t done, int32_t total);
 typedef OSErr (*AdvanceStateProc)();
 typedef void (*HostProc)(int16_t selector, intptr_t* data);
 
+// ---- Property procedures (the host's answers about itself and the document; the filters ask
+// for none, pihost offers them to play hosts that do) ------------------------------------------
+
+typedef OSErr (*GetPropertyProc)(uint32_t signature, uint32_t key, int32_t index, intptr_t* simpleProperty,
+                                 Handle* complexProperty);
+typedef OSErr (*SetPropertyProc)(uint32_t signature, uint32_t key, int32_t index, intptr_t simpleProperty,
+                                 Handle complexProperty);
+
+constexpr int16_t kCurrentPropertyProcsVersion = 1;
+constexpr int16_t kCurrentPropertyProcsCount = 2;
+
+struct PropertyProcs {
+    int16_t propertyProcsVersion;
+    int16_t numPropertyProcs;
+    GetPropertyProc getPropertyProc;
+    SetPropertyProc setPropertyProc;
+};
+
 // ---- Handle procedures ------------------------------------------------------------------
 
 typedef Handle (*NewPIHandleProc)(int32_t size);

@@ -2,6 +2,7 @@
 
 #include "SarvelDialog.h"
 #include "SarvelPrefs.h"
+#include "SarvelTerminology.h"
 #include "SarvelThreads.h"
 #include "framework/AboutBox.h"
 #include "framework/AboutBoxResources.h"
@@ -92,6 +93,8 @@ OSErr CSarvelFilter::DoPrepare()
 OSErr CSarvelFilter::DoStart()
 {
     FilterRecord* record = filterRecord;
+    if (!IsRecordInRange(PlaneCount(*record), sarvel::kPluginDescription.filterCases))
+        return filterBadParameters;
     // Scripted keys stand on top of the loaded settings; a host that wants the dialog (or
     // plays nothing back) supplies them in the parameter block instead.
     if (ReadScriptingParams() && !LoadParamsFromHandle())

@@ -7,6 +7,7 @@
 #include "AntiAliasCleanUp.h"
 #include "TorvinDialog.h"
 #include "TorvinPrefs.h"
+#include "TorvinTerminology.h"
 #include "colour/Palette.h"
 #include "colour/PaletteDiscovery.h"
 #include "framework/AboutBox.h"
@@ -79,14 +80,16 @@ OSErr CTorvin::DoPrepare()
 
 OSErr CTorvin::DoStart()
 {
+    // The planes of the data; the first four at most are compared and painted.
+    const int16_t planeCount = ChannelCount();
+    if (!IsRecordInRange(planeCount, torvin::kPluginDescription.filterCases))
+        return filterBadParameters;
+    const int channels = planeCount > 4 ? 4 : planeCount;
+
     CTorvinParams record;
     const OSErr taken = TakeRunParams(record);
     if (taken != noErr)
         return taken;
-
-    // The planes of the data; the first four at most are compared and painted.
-    const int16_t planeCount = ChannelCount();
-    const int channels = planeCount == 0 ? 3 : planeCount > 4 ? 4 : planeCount;
     const int16_t imageMode = filterRecord->imageMode;
     engine.Attach(PixelView{}, channels, imageMode, &engineHost, nullptr);
     engine.SetTargetWindow(record.fillColor, record.tolerance);
