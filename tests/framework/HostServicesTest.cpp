@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "TestFilter.h"
 #include "framework/HandleServices.h"
@@ -185,6 +186,8 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
     pihost::ScopedCurrentHost host(&suite, nullptr);
     HandleProcs refusing = *suite.Procs();
     refusing.setSizeProc = RefusingSetSize;
+    // Sizes answer 0 and a size change does nothing: the size the module asked for counts.
+    const HandleProcs* forgetful = suite.ForgetfulProcs();
     struct Case {
         const char* name;
         const HandleProcs* procs;
@@ -192,6 +195,7 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
         OSErr result;
         int32_t finalSize;
         bool isWritten;
+        bool isReplaced = false; // the host's handle gave way to a new one of the host's
     } cases[] = {
         {"made when missing", suite.Procs(), -1, noErr, 12, true},
         {"resized", suite.Procs(), 3, noErr, 12, true},
@@ -199,12 +203,17 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
         {"refused resize of a long handle", &refusing, 20, memFullErr, 20, true},
         {"the module's own handle, long", nullptr, 20, noErr, 20, true},
         {"the module's own handle, short", nullptr, 3, memFullErr, 3, false},
+        {"forgetful host, made when missing", forgetful, -1, noErr, 12, true},
+        {"forgetful host, a short handle of its own", forgetful, 3, noErr, 12, true, true},
+        {"forgetful host, a long handle of its own", forgetful, 20, noErr, 12, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FilterRecord record{};
+        // An existing handle is the host's own, made before the run.
         if (c.existingSize >= 0)
-            record.parameters = NewHostHandle(c.procs, c.existingSize);
+            record.parameters = c.procs != nullptr ? suite.New(c.existingSize) : NewHostHandle(nullptr, c.existingSize);
+        const Handle existing = record.parameters;
         int writes = 0;
         const OSErr result = StoreParamBlock(&record, c.procs, 12, [&writes](uint8_t* block) {
             ++writes;
@@ -213,6 +222,9 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
         EXPECT_EQ(result, c.result);
         const Handle parameters = record.parameters;
         ASSERT_NE(parameters, nullptr);
+        EXPECT_EQ(parameters != existing, c.isReplaced || existing == nullptr);
+        if (c.isReplaced)
+            EXPECT_FALSE(suite.Owns(existing));
         EXPECT_EQ(GetHostHandleSize(c.procs, parameters), c.finalSize);
         EXPECT_EQ(writes, c.isWritten ? 1 : 0);
         if (c.isWritten) {
@@ -220,8 +232,38 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
             UnlockHostHandle(c.procs, parameters);
         }
         DisposeHostHandle(c.procs, parameters);
+        ForgetRequestedSizes();
     }
     EXPECT_EQ(suite.LiveCount(), 0u);
+}
+
+// Without a conversion from the host, an RGB colour still goes into an RGB image as it is;
+// any other colour space, or image mode, is a failed conversion.
+TEST(HostServices, RgbIntoRgbNeedsNoConversion)
+{
+    FilterRecord record{};
+    TestFilter filter;
+    filter.filterRecord = &record;
+    for (const bool hasColourServices : {false, true}) {
+        SCOPED_TRACE(hasColourServices);
+        record.colorServices = hasColourServices ? RecordingColorServices : nullptr;
+        gAnswer = errPlugInHostInsufficient;
+        record.imageMode = plugInModeRGBColor;
+        uint8_t colour[4] = {9, 9, 9, 9};
+        ASSERT_TRUE(filter.ConvertRGBColor(RGBColor{0xFF00, 0x80FF, 0x0100}, colour));
+        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{0xFF, 0x80, 1, 0}));
+        const int16_t rgb[4] = {12, 300, -4, 77};
+        ASSERT_TRUE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, colour));
+        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{12, 255, 0, 0}));
+        uint8_t kept[4] = {1, 2, 3, 4};
+        const int16_t hsb[4] = {120, 200, 200, 0};
+        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesHSBSpace, hsb, kept));
+        record.imageMode = plugInModeCMYKColor;
+        EXPECT_FALSE(filter.ConvertRGBColor(RGBColor{1, 2, 3}, kept));
+        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, kept));
+        EXPECT_EQ(std::vector<int>(kept, kept + 4), (std::vector<int>{1, 2, 3, 4}));
+    }
+    gAnswer = noErr;
 }
 
 // A colour-services procedure that records the request and answers as told.

@@ -140,14 +140,24 @@ TEST_F(Lifecycle, FailingStepsReleaseTheObject)
     }
 }
 
-TEST_F(Lifecycle, NoBasicSuiteTouchesNothing)
+// Many hosts pass no basic suite. The steps run without it, and the suites of an earlier
+// call are never used in its place.
+TEST_F(Lifecycle, NoBasicSuiteRunsWithoutTheHostsSuites)
 {
+    gFileListAvailable = true;
+    ASSERT_EQ(Call(filterSelectorPrepare), noErr);
+    ASSERT_EQ(FileListSuite(), &gFileListSuite);
+    gAcquired.clear();
     record.sSPBasic = nullptr;
-    slot = 1234; // whatever the host holds must survive
-    EXPECT_EQ(Call(filterSelectorPrepare), filterBadParameters);
-    EXPECT_EQ(slot, 1234);
-    EXPECT_EQ(gScript.created, 0);
+    EXPECT_EQ(Call(filterSelectorStart), noErr);
+    EXPECT_EQ(BasicSuite(), nullptr);
+    EXPECT_EQ(FileListSuite(), nullptr);
+    EXPECT_EQ(PathSuite(), nullptr);
     EXPECT_TRUE(gAcquired.empty());
+    EXPECT_EQ(Call(filterSelectorFinish), noErr);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(gScript.created, 1);
+    EXPECT_EQ(gScript.destroyed, 1);
 }
 
 TEST_F(Lifecycle, CreationYieldingNullIsRejected)
