@@ -97,5 +97,56 @@ TEST(PihostDialog, SarvelRunsWithWhatItsDialogSetsAndCancelWritesNothing)
     RemovePreferences();
 }
 
+// Hosts that call the parameters step before every run and keep nothing between runs, or
+// play nothing back: the dialog opens in every run on the remembered settings, OK gives the
+// pixels those settings give in the full host, and Cancel ends the run as it does there.
+TEST(PihostDialog, HostsThatShowTheDialogInEveryRun)
+{
+    const std::string folder = CurrentTestFolder();
+    const std::string page = folder + "/page.png";
+    WritePage(page);
+    const auto image = [&](const std::string& name) { return FileBytes(WideFromUtf8(folder + "/" + name + ".png")); };
+    const auto start = [&](const std::string& module, const std::string& name, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments{"run", DistModule(module), page, folder + "/" + name + ".png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return std::make_unique<ChildProgram>(DistModule("pihost.exe"), arguments, folder + "/" + name + ".txt");
+    };
+    for (const char* profile : {"minimal", "dialog-every-run", "no-descriptors", "null-descriptor-procs"}) {
+        SCOPED_TRACE(profile);
+        RemovePreferences();
+        // Two hosts show the dialog in every run; the others when asked for it.
+        std::vector<std::string> options{"--host", profile};
+        if (std::string(profile) != "minimal" && std::string(profile) != "dialog-every-run")
+            options.push_back("--dialog");
+        for (const char* module : {"Sarvel.8bf", "Torvin.8bf"}) {
+            SCOPED_TRACE(module);
+            const std::string name = std::string(profile) + "-" + module;
+            const auto program = start(module, name, options);
+            program->WaitForDialog().Click(IDOK);
+            EXPECT_EQ(program->Wait(), 0u) << program->Errors();
+            const auto full = start(module, name + "-full", {"--dialog"});
+            full->WaitForDialog().Click(IDOK);
+            EXPECT_EQ(full->Wait(), 0u) << full->Errors();
+            EXPECT_FALSE(image(name).empty());
+            EXPECT_TRUE(image(name) == image(name + "-full"));
+        }
+        {
+            SCOPED_TRACE("the dialog opens on the remembered settings; Cancel writes nothing");
+            const auto confirm = start("Sarvel.8bf", std::string(profile) + "-set", options);
+            Dialog dialog = confirm->WaitForDialog();
+            dialog.SetText(kSarvelDepthFieldId, L"2");
+            dialog.Click(IDOK);
+            EXPECT_EQ(confirm->Wait(), 0u) << confirm->Errors();
+            const auto cancel = start("Sarvel.8bf", std::string(profile) + "-cancel", options);
+            dialog = cancel->WaitForDialog();
+            EXPECT_EQ(dialog.Text(kSarvelDepthFieldId), L"2");
+            dialog.Click(IDCANCEL);
+            EXPECT_EQ(cancel->Wait(), DWORD(pihost::kCancelled)) << cancel->Errors();
+            EXPECT_EQ(cancel->Output(), "result: -128\r\n") << cancel->Errors();
+        }
+    }
+    RemovePreferences();
+}
+
 } // namespace
 } // namespace dialogs

@@ -237,35 +237,6 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
     EXPECT_EQ(suite.LiveCount(), 0u);
 }
 
-// Without a conversion from the host, an RGB colour still goes into an RGB image as it is;
-// any other colour space, or image mode, is a failed conversion.
-TEST(HostServices, RgbIntoRgbNeedsNoConversion)
-{
-    FilterRecord record{};
-    TestFilter filter;
-    filter.filterRecord = &record;
-    for (const bool hasColourServices : {false, true}) {
-        SCOPED_TRACE(hasColourServices);
-        record.colorServices = hasColourServices ? RecordingColorServices : nullptr;
-        gAnswer = errPlugInHostInsufficient;
-        record.imageMode = plugInModeRGBColor;
-        uint8_t colour[4] = {9, 9, 9, 9};
-        ASSERT_TRUE(filter.ConvertRGBColor(RGBColor{0xFF00, 0x80FF, 0x0100}, colour));
-        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{0xFF, 0x80, 1, 0}));
-        const int16_t rgb[4] = {12, 300, -4, 77};
-        ASSERT_TRUE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, colour));
-        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{12, 255, 0, 0}));
-        uint8_t kept[4] = {1, 2, 3, 4};
-        const int16_t hsb[4] = {120, 200, 200, 0};
-        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesHSBSpace, hsb, kept));
-        record.imageMode = plugInModeCMYKColor;
-        EXPECT_FALSE(filter.ConvertRGBColor(RGBColor{1, 2, 3}, kept));
-        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, kept));
-        EXPECT_EQ(std::vector<int>(kept, kept + 4), (std::vector<int>{1, 2, 3, 4}));
-    }
-    gAnswer = noErr;
-}
-
 // A colour-services procedure that records the request and answers as told.
 ColorServicesInfo gLastRequest;
 OSErr gAnswer = noErr;
@@ -328,6 +299,35 @@ TEST(HostServices, ColourRequestsFillTheRecordAndKeepTheColourOnFailure)
 
     record.colorServices = nullptr;
     EXPECT_FALSE(filter.GetBackgroundColor(picked, true));
+}
+
+// Without a conversion from the host, an RGB colour still goes into an RGB image as it is;
+// any other colour space, or image mode, is a failed conversion.
+TEST(HostServices, RgbIntoRgbNeedsNoConversion)
+{
+    FilterRecord record{};
+    TestFilter filter;
+    filter.filterRecord = &record;
+    for (const bool hasColourServices : {false, true}) {
+        SCOPED_TRACE(hasColourServices);
+        record.colorServices = hasColourServices ? RecordingColorServices : nullptr;
+        gAnswer = errPlugInHostInsufficient;
+        record.imageMode = plugInModeRGBColor;
+        uint8_t colour[4] = {9, 9, 9, 9};
+        ASSERT_TRUE(filter.ConvertRGBColor(RGBColor{0xFF00, 0x80FF, 0x0100}, colour));
+        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{0xFF, 0x80, 1, 0}));
+        const int16_t rgb[4] = {12, 300, -4, 77};
+        ASSERT_TRUE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, colour));
+        EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{12, 255, 0, 0}));
+        uint8_t kept[4] = {1, 2, 3, 4};
+        const int16_t hsb[4] = {120, 200, 200, 0};
+        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesHSBSpace, hsb, kept));
+        record.imageMode = plugInModeCMYKColor;
+        EXPECT_FALSE(filter.ConvertRGBColor(RGBColor{1, 2, 3}, kept));
+        EXPECT_FALSE(filter.ConvertColor(plugIncolorServicesRGBSpace, rgb, kept));
+        EXPECT_EQ(std::vector<int>(kept, kept + 4), (std::vector<int>{1, 2, 3, 4}));
+    }
+    gAnswer = noErr;
 }
 
 } // namespace

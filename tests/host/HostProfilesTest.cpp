@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PihostFiles.h"
@@ -35,11 +36,22 @@ void WriteLinePage(const std::string& path)
     });
 }
 
+// Black but for one red pixel in a corner: at the default depth Sarvel searches long
+// enough for its host thread to look for a cancel.
+pihost::Document SlowDocument()
+{
+    pihost::Document document;
+    document.width = document.height = 400;
+    document.pixels.assign(size_t(document.width) * document.height * 3, 0);
+    document.pixels[0] = 255;
+    return document;
+}
+
 pihost::Document LineDocument()
 {
     pihost::Document document;
     document.width = 20;
-    document.height = 10;
+    document.height = 100;
     for (int32_t y = 0; y < document.height; ++y)
         for (int32_t x = 0; x < document.width; ++x) {
             const uint8_t v = x == 7 || y == 4 ? 0 : 255;
@@ -58,7 +70,7 @@ TEST(HostProfiles, SameSettingsGiveTheSamePixelsInEveryProfile)
     const std::string folder = Folder();
     WriteLinePage(folder + "page.png");
     const std::string torvin = kDist + "/Torvin.so", sarvel = kDist + "/Sarvel.so";
-    const std::string torvinSettings = " --set tolerance=20 --set \"flag areas=true\" --set \"flag size=6\"";
+    const std::string torvinSettings = " --set tolerance=20 --set flagareas=true --set flagsize=6";
     const std::string sarvelSettings = " --set \"Maximum Depth=5\"";
     const std::string chain = "run " + torvin + " " + folder + "page.png ";
     const Outcome confirmed = Pihost(chain + folder + "full.png --dialog" + torvinSettings + " --then " + sarvel +
@@ -100,14 +112,14 @@ TEST(HostProfiles, CommandLine)
     WriteLinePage(folder + "page.png");
     const std::string run = "run " + kDist + "/Torvin.so " + folder + "page.png " + folder + "out.png";
     const Outcome unknown = Pihost(run + " --host nosuch");
-    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("--host takes PROFILE, not \"nosuch\""), std::string::npos) << unknown.err;
     const Outcome played = Pihost(run + " --host minimal --set tolerance=3");
-    EXPECT_EQ(played.status, 2);
+    EXPECT_EQ(played.status, 1);
     EXPECT_NE(played.err.find("plays no settings back"), std::string::npos) << played.err;
     const Outcome batch = Pihost("batch " + kDist + "/Torvin.so --host dialog-every-run --out " + folder + "b " +
                                  folder + "page.png");
-    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.status, 1);
     EXPECT_FALSE(Exists(folder + "out.png"));
 }
 
@@ -127,7 +139,10 @@ protected:
         pihost::ApplyHostBehaviour(behaviour, options);
         if (adjust)
             adjust(options);
-        return pihost::RunFilter(loaded.Entry(), document, options);
+        // Torvin's random colours start the same sequence on every new thread.
+        pihost::RunResult run;
+        std::thread([&] { run = pihost::RunFilter(loaded.Entry(), document, options); }).join();
+        return run;
     }
 
     const ScopedConfigFolder config;
@@ -140,8 +155,10 @@ TEST_F(HostProfileRuns, CancelledInEveryProfile)
     for (const char* module : kModules)
         for (const pihost::HostProfile& profile : pihost::HostProfiles()) {
             SCOPED_TRACE(std::string(module) + " in " + profile.name);
-            pihost::Document document = LineDocument();
+            pihost::Document document = std::string(module) == "Sarvel.so" ? SlowDocument() : LineDocument();
+            // The dialog step gives the settings to the hosts that play none back.
             const pihost::RunResult run = Run(module, profile.behaviour, document, [](pihost::RunOptions& options) {
+                options.wantsParameters = true;
                 options.abort = [] { return true; };
             });
             EXPECT_TRUE(run.abortAnswered);
@@ -162,8 +179,10 @@ TEST_F(HostProfileRuns, ForgetfulHandlesKeepTheSettingsOfTheRun)
         SCOPED_TRACE(module);
         pihost::Document expected = LineDocument();
         std::vector<char> block;
+        // The same dialog step in the full host.
         ASSERT_EQ(Run(module, {}, expected, [&](pihost::RunOptions& o) {
                       o.wantsParameters = true;
+                      o.descriptorOffer = pihost::DescriptorOffer::None;
                       o.parameterBlock = &block;
                   }).result,
                   noErr);
