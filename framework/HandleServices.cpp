@@ -11,8 +11,9 @@ namespace {
 
 // Some hosts answer size 0 for every handle they allocated and leave a handle as it was on
 // setSize. A handle the host made at this module's request holds at least the size asked
-// for, so that size is remembered for the run and trusted where the host answers less. A
-// size the host only agreed to change is never remembered: that block may be smaller.
+// for: when the host answers less for it straight away, that size is remembered for the run
+// and trusted where the host answers less. A host that answers right is always believed,
+// and a size the host only agreed to change is never remembered: that block may be smaller.
 std::vector<std::pair<Handle, int32_t>> gRequestedSizes;
 
 int32_t RequestedSize(Handle handle)
@@ -51,10 +52,11 @@ Handle NewHostHandle(const HandleProcs* procs, int32_t size)
 {
     if (HostHandlesAvailable(procs)) {
         Handle handle = procs->newProc(size);
-        if (handle != nullptr && size > 0) {
+        if (handle != nullptr) {
             // A host may hand out an address again once it was disposed behind our back.
             ForgetRequestedSize(handle);
-            gRequestedSizes.emplace_back(handle, size);
+            if (procs->getSizeProc(handle) < size)
+                gRequestedSizes.emplace_back(handle, size);
         }
         return handle;
     }
@@ -120,6 +122,8 @@ OSErr StoreParamBlock(FilterRecord* record, const HandleProcs* procs, int32_t si
             return memFullErr;
         record->parameters = parameters;
     } else if (GetHostHandleSize(procs, parameters) != size && HostHandlesAvailable(procs)) {
+        // Whatever the host does with the request, the size asked for at creation is past.
+        ForgetRequestedSize(parameters);
         firstError = procs->setSizeProc(parameters, size);
         if (firstError == noErr && GetHostHandleSize(procs, parameters) < size) {
             // The host agreed but left the handle as it was: put a new handle of the host's
