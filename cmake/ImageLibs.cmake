@@ -6,14 +6,14 @@ add_library(korvane::imagelibs ALIAS korvane_imagelibs)
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/CacheRoot.cmake)
-  set(KORVANE_WIN_IMAGELIBS_DIR "${KORVANE_CACHE_ROOT}/imagelibs-mingw-1" CACHE PATH
+  set(KORVANE_WIN_IMAGELIBS_DIR "${KORVANE_CACHE_ROOT}/imagelibs-mingw${KORVANE_CACHE_ARCH}-1" CACHE PATH
       "Static mingw zlib, libspng and libtiff built by cmake/build-windows-imagelibs.sh")
   foreach(_lib tiff spng z)
     if(NOT EXISTS "${KORVANE_WIN_IMAGELIBS_DIR}/lib/lib${_lib}.a")
       message(FATAL_ERROR
         "Windows image libraries not found: ${KORVANE_WIN_IMAGELIBS_DIR}/lib/lib${_lib}.a is missing.\n"
         "Build them once (about two minutes, cached outside the clone) with:\n"
-        "  ${CMAKE_CURRENT_LIST_DIR}/build-windows-imagelibs.sh")
+        "  ${CMAKE_CURRENT_LIST_DIR}/build-windows-imagelibs.sh ${CMAKE_SYSTEM_PROCESSOR}")
     endif()
   endforeach()
   # The order matters to a static link: libtiff and libspng need zlib after them.

@@ -41,8 +41,14 @@ function(korvane_add_resources module)
     set_target_properties(${module}ResourceGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${out}")
     set(generator ${module}ResourceGen)
   endif()
+  # The property list names the entry point under the key of the code being built.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(code x86)
+  else()
+    set(code x64)
+  endif()
   add_custom_command(OUTPUT "${pipl}" "${aete}"
-    COMMAND "${generator}" "${pipl}" "${aete}"
+    COMMAND "${generator}" "${pipl}" "${aete}" ${code}
     DEPENDS "${generator}"
     COMMENT "Writing the property list and terminology of ${module}"
     VERBATIM)

@@ -2,7 +2,7 @@
 # and cached outside the clone. Defines Boost::headers, Boost::thread and Boost::filesystem
 # (plus Boost::system, header-only, and Boost::chrono, which Boost.Thread needs on Win32).
 include(${CMAKE_CURRENT_LIST_DIR}/CacheRoot.cmake)
-set(KORVANE_WIN_BOOST_DIR "${KORVANE_CACHE_ROOT}/boost-mingw-1.74" CACHE PATH
+set(KORVANE_WIN_BOOST_DIR "${KORVANE_CACHE_ROOT}/boost-mingw${KORVANE_CACHE_ARCH}-1.74" CACHE PATH
     "Static mingw Boost built by cmake/build-windows-boost.sh")
 
 set(_korvane_boost_libs thread chrono filesystem)
@@ -11,7 +11,7 @@ foreach(_lib IN LISTS _korvane_boost_libs)
     message(FATAL_ERROR
       "Windows Boost not found: ${KORVANE_WIN_BOOST_DIR}/lib/libboost_${_lib}.a is missing.\n"
       "Build it once (a minute, cached outside the clone) with:\n"
-      "  ${CMAKE_CURRENT_LIST_DIR}/build-windows-boost.sh\n"
+      "  ${CMAKE_CURRENT_LIST_DIR}/build-windows-boost.sh ${CMAKE_SYSTEM_PROCESSOR}\n"
       "or point -DKORVANE_WIN_BOOST_DIR=... at an existing build.")
   endif()
 endforeach()

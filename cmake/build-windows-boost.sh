@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds static Boost.Thread (with the Boost.Chrono it needs on Win32) and Boost.Filesystem
-# for x86_64-w64-mingw32 and caches them outside the clone:
+# for 64-bit (x86_64-w64-mingw32) or 32-bit (i686-w64-mingw32) Windows and caches them
+# outside the clone:
 #
-#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/boost-mingw-1.74/
+#   cmake/build-windows-boost.sh [x86_64|i686]      (default x86_64)
+#
+#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/boost-mingw-1.74/        (x86_64)
+#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/boost-mingw-i686-1.74/   (i686)
 #     lib/libboost_thread.a  lib/libboost_chrono.a  lib/libboost_filesystem.a
 #     include/boost -> /usr/include/boost
 #
@@ -18,10 +22,17 @@ set -euo pipefail
 
 readonly boostVersion=1.74
 readonly cacheRoot=${KORVANE_CACHE:-$HOME/.cache/korvane}
-readonly prefix=$cacheRoot/boost-mingw-$boostVersion
 readonly jobs=${KORVANE_JOBS:-2}
-readonly cxx=x86_64-w64-mingw32-g++-posix
-readonly ar=x86_64-w64-mingw32-ar
+# The target's flags are those of its toolchain file (cmake/mingw-w64-*.cmake).
+case ${1:-x86_64} in
+  x86_64) triple=x86_64-w64-mingw32 package=x86-64 tag="" targetFlags=() ;;
+  i686) triple=i686-w64-mingw32 package=i686 tag=-i686
+    targetFlags=(-msse2 -mfpmath=sse -mincoming-stack-boundary=2) ;;
+  *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
+esac
+readonly prefix=$cacheRoot/boost-mingw$tag-$boostVersion
+readonly cxx=$triple-g++-posix
+readonly ar=$triple-ar
 readonly libs=(thread chrono filesystem)
 
 isBuilt() {
@@ -33,7 +44,7 @@ isBuilt() {
 }
 
 if isBuilt; then
-  echo "boost-mingw $boostVersion: up to date in $prefix"
+  echo "boost-mingw$tag $boostVersion: up to date in $prefix"
   exit 0
 fi
 
@@ -42,7 +53,7 @@ mkdir -p "$cacheRoot"
 exec 9>"$prefix.lock"
 flock 9
 if isBuilt; then
-  echo "boost-mingw $boostVersion: up to date in $prefix"
+  echo "boost-mingw$tag $boostVersion: up to date in $prefix"
   exit 0
 fi
 
@@ -53,8 +64,8 @@ trap 'rm -f "$log"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/debian-source.sh"
 
 missing=()
-command -v "$cxx" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-command -v "$ar" >/dev/null || missing+=(binutils-mingw-w64-x86-64)
+command -v "$cxx" >/dev/null || missing+=("g++-mingw-w64-$package-posix")
+command -v "$ar" >/dev/null || missing+=("binutils-mingw-w64-$package")
 [[ -f /usr/include/boost/version.hpp ]] || missing+=("libboost${boostVersion}-dev")
 command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
 ((${#missing[@]} == 0)) || aptInstall "${missing[@]}"
@@ -82,7 +93,8 @@ ln -sfn /usr/include/boost "$prefix/include/boost"
 # builds as C++17, so the libraries do too. The per-library arrays are read through namerefs.
 # shellcheck disable=SC2034
 {
-  commonFlags=(-std=c++17 -O2 -DNDEBUG -Wall -Wno-unused-parameter -I"$prefix/include" -DBOOST_ALL_NO_LIB)
+  commonFlags=(-std=c++17 -O2 -DNDEBUG -Wall -Wno-unused-parameter "${targetFlags[@]}" -I"$prefix/include"
+    -DBOOST_ALL_NO_LIB)
   threadFlags=(-DBOOST_THREAD_BUILD_LIB=1 -DBOOST_THREAD_USE_LIB=1 -DBOOST_THREAD_WIN32 -DBOOST_THREAD_USES_CHRONO
     -DBOOST_CHRONO_STATIC_LINK=1 -DWIN32_LEAN_AND_MEAN -DBOOST_USE_WINDOWS_H)
   chronoFlags=(-DBOOST_CHRONO_STATIC_LINK=1)
@@ -142,4 +154,4 @@ done
 
 cd /
 rm -rf "$work"
-echo "boost-mingw $boostVersion ($headerVersion): built ${libs[*]} into $prefix in $((SECONDS - startSeconds))s"
+echo "boost-mingw$tag $boostVersion ($headerVersion): built ${libs[*]} into $prefix in $((SECONDS - startSeconds))s"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the image-file libraries for x86_64-w64-mingw32 as static libraries and caches them
-# outside the clone:
+# Builds the image-file libraries for 64-bit (x86_64-w64-mingw32) or 32-bit
+# (i686-w64-mingw32) Windows as static libraries and caches them outside the clone:
 #
-#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/imagelibs-mingw-1/
+#   cmake/build-windows-imagelibs.sh [x86_64|i686]      (default x86_64)
+#
+#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/imagelibs-mingw-1/        (x86_64)
+#   ${KORVANE_CACHE:-$HOME/.cache/korvane}/imagelibs-mingw-i686-1/   (i686)
 #     lib/libz.a  lib/libspng.a  lib/libtiff.a
 #     include/    zlib.h zconf.h spng.h tiff.h tiffio.h tiffconf.h tiffvers.h
 #
@@ -18,9 +21,15 @@
 set -euo pipefail
 
 readonly cacheRoot=${KORVANE_CACHE:-$HOME/.cache/korvane}
-readonly prefix=$cacheRoot/imagelibs-mingw-1
 readonly jobs=${KORVANE_JOBS:-2}
-readonly triple=x86_64-w64-mingw32
+# The target's flags are those of its toolchain file (cmake/mingw-w64-*.cmake).
+case ${1:-x86_64} in
+  x86_64) arch=x86_64 triple=x86_64-w64-mingw32 package=x86-64 tag="" targetFlags=() ;;
+  i686) arch=i686 triple=i686-w64-mingw32 package=i686 tag=-i686
+    targetFlags=(-msse2 -mfpmath=sse -mincoming-stack-boundary=2) ;;
+  *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
+esac
+readonly prefix=$cacheRoot/imagelibs-mingw$tag-1
 readonly cc=$triple-gcc-posix
 readonly ar=$triple-ar
 readonly here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,7 +44,7 @@ isBuilt() {
 }
 
 if isBuilt; then
-  echo "imagelibs-mingw: up to date in $prefix"
+  echo "imagelibs-mingw$tag: up to date in $prefix"
   exit 0
 fi
 
@@ -44,7 +53,7 @@ mkdir -p "$cacheRoot"
 exec 9>"$prefix.lock"
 flock 9
 if isBuilt; then
-  echo "imagelibs-mingw: up to date in $prefix"
+  echo "imagelibs-mingw$tag: up to date in $prefix"
   exit 0
 fi
 
@@ -53,7 +62,7 @@ log=$(mktemp -t korvane-imagelibs.XXXXXX.log)
 trap 'rm -f "$log"' EXIT
 # shellcheck source=debian-source.sh
 source "$here/debian-source.sh"
-aptInstall g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build \
+aptInstall "g++-mingw-w64-$package-posix" "binutils-mingw-w64-$package" dpkg-dev cmake ninja-build \
   zlib1g-dev libspng-dev libtiff-dev
 
 # The version of the binary package built from source package $1.
@@ -73,7 +82,7 @@ tiffSrc=$(sourceOf tiff)
 [[ -f $zlibSrc/deflate.c && -f $spngSrc/spng/spng.c && -f $tiffSrc/libtiff/tif_dir.c ]] ||
   { echo "error: unpacked sources not found in $work" >&2; exit 1; }
 
-cflags=(-O2 -DNDEBUG -w)
+cflags=(-O2 -DNDEBUG -w "${targetFlags[@]}")
 
 # Compiles C sources $3... with extra flags from array $2 into static library $1.
 buildLibrary() {
@@ -112,7 +121,7 @@ cp "$spngSrc/spng/spng.h" "$prefix/include/"
 
 # libtiff's own CMake build writes its configuration headers for the target.
 quiet cmake -S "$tiffSrc" -B "$work/tiff-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_C_FLAGS="-w" \
+  -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-$arch.cmake" -DCMAKE_C_FLAGS="-w ${targetFlags[*]}" \
   -DBUILD_SHARED_LIBS=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
   -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF \
   -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=OFF -Dtiff-opengl=OFF -Dzlib=ON \
@@ -123,4 +132,4 @@ cp "$tiffSrc"/libtiff/{tiff.h,tiffio.h,tiffvers.h} "$work/tiff-build/libtiff/tif
 
 cd /
 rm -rf "$work"
-echo "imagelibs-mingw: built zlib, libspng and libtiff into $prefix in $((SECONDS - startSeconds))s"
+echo "imagelibs-mingw$tag: built zlib, libspng and libtiff into $prefix in $((SECONDS - startSeconds))s"

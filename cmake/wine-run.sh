@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Debian's 64-bit Wine:
+# Runs a Windows program under Debian's Wine:
 #
 #   cmake/wine-run.sh PROGRAM.exe [ARGS...]
 #   cmake/wine-run.sh --wait        waits until the prefix's wineserver has ended
+#   cmake/wine-run.sh --can-start PROGRAM.exe
+#                                   0 when programs of its kind (32- or 64-bit) can start here,
+#                                   else says why and answers 77
 #
+# A 32-bit program needs Debian's 32-bit loader (wine32:i386) and a kernel that runs 32-bit
+# code; where either is missing the program is not started and the status is 77, which the
+# tests report as skipped.
 # Standard output, standard error and the exit status pass through unchanged. Unix paths work
 # as the program and as arguments: Wine maps / to drive Z:, so /tmp/in.png is Z:\tmp\in.png
 # to the program, and Win32 file calls accept the forward slashes as they stand.
@@ -36,6 +42,36 @@ if [[ -z $wine ]]; then
   exit 127
 fi
 
+# 32-bit programs (PE machine 0x14C) go to the 32-bit loader.
+isThirtyTwoBit() {
+  [[ -f $1 ]] || return 1
+  local header
+  header=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 1
+  [[ -n $header ]] && [[ $(od -An -tx2 -j$((header + 4)) -N2 "$1" 2>/dev/null | tr -d ' ') == 014c ]]
+}
+wine32=/usr/lib/wine/wine
+canStart() {
+  isThirtyTwoBit "$1" || return 0
+  if [[ ! -x $wine32 ]]; then
+    echo "wine-run: $(basename "$1") is a 32-bit program and the 32-bit Wine loader is missing: apt-get install wine32:i386" >&2
+    return 77
+  fi
+  if ! "$wine32" --version >/dev/null 2>&1; then
+    echo "wine-run: $(basename "$1") is a 32-bit program and this machine starts no 32-bit code (the kernel's IA-32 emulation is off)" >&2
+    return 77
+  fi
+}
+if [[ $1 == --can-start ]]; then
+  canStart "${2:?--can-start needs a program}"
+  exit $?
+fi
+# The prefix is made by the 64-bit loader either way.
+loader=$wine
+if isThirtyTwoBit "$1"; then
+  canStart "$1" || exit $?
+  loader=$wine32
+fi
+
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${KORVANE_WINEPREFIX:-$repoDir/build/wineprefix}
@@ -51,6 +87,11 @@ fi
 
 # The mark's name changes whenever the prefix's make-up does, so older prefixes are remade.
 readonly readyMark=$WINEPREFIX/.korvane-ready-2
+# A prefix made before the 32-bit loader was installed cannot start 32-bit programs: once
+# the loader is there, such a prefix is made afresh.
+if [[ -e $readyMark && -x $wine32 && ! -d $WINEPREFIX/drive_c/windows/syswow64 ]]; then
+  rm -f "$readyMark"
+fi
 if [[ ! -e $readyMark ]]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
@@ -73,4 +114,4 @@ if [[ ! -e $readyMark ]]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-exec "$wine" "$@"
+exec "$loader" "$@"

@@ -43,20 +43,25 @@ public:
 constexpr uint32_t kVendor = hostapi::FourCC("8BIM");
 
 // Appends one property; the stored length includes the zero padding.
-void Property(ByteWriter& out, const char (&key)[5], const ByteWriter& data)
+void Property(ByteWriter& out, uint32_t key, const ByteWriter& data)
 {
     ByteWriter padded = data;
     padded.PadTo4();
     out.Code(kVendor);
-    out.Code(hostapi::FourCC(key));
+    out.Code(key);
     out.Int32(0);
     out.Int32(uint32_t(padded.bytes.size()));
     out.bytes.insert(out.bytes.end(), padded.bytes.begin(), padded.bytes.end());
 }
 
+void Property(ByteWriter& out, const char (&key)[5], const ByteWriter& data)
+{
+    Property(out, hostapi::FourCC(key), data);
+}
+
 } // namespace
 
-std::vector<uint8_t> BuildPropertyList(const PluginDescription& d)
+std::vector<uint8_t> BuildPropertyList(const PluginDescription& d, uint32_t codeProperty)
 {
     ByteWriter kind, name, category, version, entry, terminology, modes, enable, cases;
     kind.Code(d.kind);
@@ -94,7 +99,7 @@ std::vector<uint8_t> BuildPropertyList(const PluginDescription& d)
     Property(out, "name", name);
     Property(out, "catg", category);
     Property(out, "vers", version);
-    Property(out, "8664", entry);
+    Property(out, codeProperty, entry);
     Property(out, "hstm", terminology);
     Property(out, "mode", modes);
     Property(out, "enbl", enable);
@@ -143,10 +148,10 @@ std::vector<uint8_t> BuildTerminology(const PluginDescription& d)
 }
 
 std::vector<uint8_t> BuildResource(const PluginDescription& description, const std::string& type,
-                                   int id)
+                                   int id, uint32_t codeProperty)
 {
     if (type == "PIPL" && id == KORVANE_PIPL_RESOURCE_ID)
-        return BuildPropertyList(description);
+        return BuildPropertyList(description, codeProperty);
     if (type == "AETE" && id == KORVANE_AETE_RESOURCE_ID)
         return BuildTerminology(description);
     return {};
@@ -164,11 +169,22 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
 } // namespace
 
 int WriteResourceFiles(const PluginDescription& description, const char* propertyListPath,
-                       const char* terminologyPath)
+                       const char* terminologyPath, uint32_t codeProperty)
 {
-    const bool isWritten = WriteFile(propertyListPath, BuildPropertyList(description)) &&
+    const bool isWritten = WriteFile(propertyListPath, BuildPropertyList(description, codeProperty)) &&
                            WriteFile(terminologyPath, BuildTerminology(description));
     return isWritten ? 0 : 1;
+}
+
+int GeneratorMain(const PluginDescription& description, int argc, char** argv)
+{
+    // The generator runs on the build machine, so the module's code is named, not assumed.
+    uint32_t codeProperty = kCodePropertyX64;
+    if (argc == 4 && std::strcmp(argv[3], "x86") == 0)
+        codeProperty = kCodePropertyX86;
+    else if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "x64") == 0))
+        return 2;
+    return WriteResourceFiles(description, argv[1], argv[2], codeProperty);
 }
 
 const unsigned char* ModuleResourceBytes(const PluginDescription& description, const char* type,

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/PluginInterface.h"
+
 namespace resources {
 
 // Handling of one filter case: input, output, and the flag byte (bit 0: the host need not
@@ -48,7 +50,7 @@ struct PluginDescription {
     const char* category;         // 'catg'
     uint16_t interfaceMajor;      // 'vers'
     uint16_t interfaceMinor;
-    const char* entryPoint;       // '8664'
+    const char* entryPoint;       // '8664' or 'wx86', the key of the code the module holds
     uint32_t terminologyClass;    // 'hstm': version 0, class, event, resource id, scope
     uint32_t terminologyEvent;
     int16_t terminologyResource;
@@ -73,16 +75,23 @@ struct PluginDescription {
     std::size_t parameterCount;
 };
 
-std::vector<uint8_t> BuildPropertyList(const PluginDescription& description);
+// `codeProperty` is the key that names the entry point: kCodePropertyX64 or kCodePropertyX86,
+// after the code the module is built as. Everything else is the same for both.
+std::vector<uint8_t> BuildPropertyList(const PluginDescription& description,
+                                       uint32_t codeProperty = kNativeCodeProperty);
 std::vector<uint8_t> BuildTerminology(const PluginDescription& description);
 
 // The bytes of resource `type` ("PIPL" or "AETE") with `id`, or empty for any other.
 std::vector<uint8_t> BuildResource(const PluginDescription& description, const std::string& type,
-                                   int id);
+                                   int id, uint32_t codeProperty = kNativeCodeProperty);
 
 // For the generator: writes the two resources to the given files. 0 on success.
 int WriteResourceFiles(const PluginDescription& description, const char* propertyListPath,
-                       const char* terminologyPath);
+                       const char* terminologyPath, uint32_t codeProperty);
+
+// The generator's whole program: GENERATOR PIPL-FILE AETE-FILE [x64|x86], the code of the
+// module being built (default x64). 0 on success, 2 for a wrong command line.
+int GeneratorMain(const PluginDescription& description, int argc, char** argv);
 
 // For a module without a resource section: the bytes of a resource, built once and kept
 // for the life of the module; null (size 0) for a resource the module does not have.

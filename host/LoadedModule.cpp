@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hostapi/FourCC.h"
+#include "hostapi/PluginInterface.h"
 
 namespace pihost {
 
@@ -23,7 +24,10 @@ bool LoadModule(const std::string& path, LoadedModule& loaded, std::string& erro
         return false;
     }
     if (loaded.properties.entryPoint.empty()) {
-        error = "the module's PIPL names no 64-bit entry point (8664)";
+        const std::string own = CodeText(kNativeCodeProperty);
+        error = loaded.properties.otherEntryPoint.empty()
+                    ? "the module's PIPL names no entry point for this host's code (" + own + ")"
+                    : "the module holds no code for this host (" + own + "), only for the other kind of Windows host";
         return false;
     }
     if (loaded.properties.hasTerminology) {

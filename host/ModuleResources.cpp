@@ -6,10 +6,15 @@
 
 #include "SettingsText.h"
 #include "hostapi/FourCC.h"
+#include "hostapi/PluginInterface.h"
 
 namespace pihost {
 
 namespace {
+
+// A host calls code of its own kind only; the other kind's entry point tells a module
+// built for the other kind from a broken one.
+constexpr uint32_t kOtherCodeProperty = kNativeCodeProperty == kCodePropertyX64 ? kCodePropertyX86 : kCodePropertyX64;
 
 class Cursor {
 public:
@@ -86,7 +91,8 @@ bool DecodeProperty(const PiplProperty& p, PropertyList& list, std::string& erro
     case hostapi::FourCC("name"): ok = c.Pascal(list.menuName); break;
     case hostapi::FourCC("catg"): ok = c.Pascal(list.category); break;
     case hostapi::FourCC("vers"): ok = c.U16(list.versionMinor) && c.U16(list.versionMajor); break;
-    case hostapi::FourCC("8664"): ok = c.CString(list.entryPoint); break;
+    case kNativeCodeProperty: ok = c.CString(list.entryPoint); break;
+    case kOtherCodeProperty: ok = c.CString(list.otherEntryPoint); break;
     case hostapi::FourCC("hstm"): {
         ok = c.U32(list.terminologyVersion) && c.U32(list.terminologyClass) && c.U32(list.terminologyEvent) &&
              c.I16(list.terminologyResource) && c.CString(list.terminologyScope);
@@ -267,7 +273,8 @@ std::string DescribePropertyList(const PropertyList& list)
         case hostapi::FourCC("name"): out << QuoteText(list.menuName); break;
         case hostapi::FourCC("catg"): out << QuoteText(list.category); break;
         case hostapi::FourCC("vers"): out << list.versionMajor << "." << list.versionMinor; break;
-        case hostapi::FourCC("8664"): out << QuoteText(list.entryPoint); break;
+        case kNativeCodeProperty: out << QuoteText(list.entryPoint); break;
+        case kOtherCodeProperty: out << QuoteText(list.otherEntryPoint); break;
         case hostapi::FourCC("hstm"):
             out << "version " << list.terminologyVersion << ", class " << CodeText(list.terminologyClass) << ", event "
                 << CodeText(list.terminologyEvent) << ", terminology "

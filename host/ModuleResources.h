@@ -32,7 +32,8 @@ struct PropertyList {
     std::string category;
     uint16_t versionMajor = 0;
     uint16_t versionMinor = 0;
-    std::string entryPoint;          // '8664'
+    std::string entryPoint;          // '8664' or 'wx86': for this host's kind of code (kNativeCodeProperty)
+    std::string otherEntryPoint;     // for the other kind, which this host cannot call
     bool hasTerminology = false;     // 'hstm'
     uint32_t terminologyVersion = 0;
     uint32_t terminologyClass = 0;

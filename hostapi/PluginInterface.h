@@ -1,11 +1,13 @@
 // Our own declarations of the filter plug-in interface between a host and a module,
-// shared by the plug-ins and the stand-in host. Layouts follow the Windows x64 binary
+// shared by the plug-ins and the stand-in host. Layouts follow the Windows binary
 // interface: FilterRecord alone is packed to 4 bytes, every other record is naturally
-// aligned. Only fixed-width types are used, so the native Linux build has the same layout.
+// aligned. Only fixed-width types are used, so the native Linux build has the layout of
+// Windows x64, and the 32-bit Windows build that of Windows x86 (4-byte pointers).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "FourCC.h"
 
@@ -98,6 +100,15 @@ constexpr int16_t plugInModeDuotone = 8;
 constexpr int16_t plugInModeLabColor = 9;
 
 // ---- Callback types -------------------------------------------------------------------------
+
+// Every procedure of the interface, the entry point included, uses the C calling convention.
+// x64 has only one convention; on x86 cdecl is the compiler's default, and this check keeps
+// a build whose default was changed (-mrtd) from making modules that no host can call, so
+// the plain procedure types below are all cdecl.
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(std::is_same<void (*)(int16_t), void(__cdecl*)(int16_t)>::value,
+              "the interface's procedures must be cdecl");
+#endif
 
 typedef Boolean (*TestAbortProc)();
 typedef void (*ProgressProc)(int32_t done, int32_t total);
@@ -508,8 +519,16 @@ typedef FilterRecord* FilterRecordPtr;
 // The entry point every module exports.
 typedef void (*PluginMainProc)(int16_t selector, void* record, intptr_t* data, int16_t* result);
 
-// ---- Layout checks against the Windows x64 interface -----------------------------------
+// The property list names the entry point once for each kind of code the module holds, under
+// the key of that kind; a host looks for the key of its own kind only.
+constexpr uint32_t kCodePropertyX64 = hostapi::FourCC("8664");
+constexpr uint32_t kCodePropertyX86 = hostapi::FourCC("wx86");
+// The kind this build makes (a module) or calls (a host).
+constexpr uint32_t kNativeCodeProperty = sizeof(void*) == 4 ? kCodePropertyX86 : kCodePropertyX64;
 
+// ---- Layout checks against the Windows x64 and x86 interfaces ---------------------------
+
+#if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8 && sizeof(RGBColor) == 6, "scalars");
 static_assert(offsetof(FilterRecord, abortProc) == 4, "FilterRecord layout");
 static_assert(offsetof(FilterRecord, progressProc) == 12, "FilterRecord layout");
@@ -571,3 +590,77 @@ static_assert(sizeof(SPBasicSuite) == 56, "SPBasicSuite");
 static_assert(sizeof(PSGetFileListSuite5) == 104, "PSGetFileListSuite5");
 static_assert(offsetof(PSGetFileListSuite5, GetPresetsFolderSpec) == 88, "PSGetFileListSuite5");
 static_assert(sizeof(SPPlatformFileSpecification) == 300, "SPPlatformFileSpecification");
+#else
+// Windows x86: every pointer and procedure is 4 bytes. Nothing in FilterRecord needs more
+// than 4-byte alignment, so its packing changes nothing there, and the other records shrink
+// with their pointers.
+static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8 && sizeof(RGBColor) == 6, "scalars");
+static_assert(sizeof(void*) == 4 && sizeof(intptr_t) == 4, "32-bit pointers and data slot");
+static_assert(offsetof(FilterRecord, abortProc) == 4, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, progressProc) == 8, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, parameters) == 12, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, imageSize) == 16, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, planes) == 20, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, filterRect) == 22, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, background) == 30, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, foreground) == 36, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, maxSpace) == 44, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, bufferSpace) == 48, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inRect) == 52, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inLoPlane) == 60, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inHiPlane) == 62, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outRect) == 64, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outLoPlane) == 72, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outHiPlane) == 74, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inData) == 76, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inRowBytes) == 80, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outData) == 84, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outRowBytes) == 88, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, haveMask) == 93, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, maskRect) == 96, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, hostProc) == 124, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, imageMode) == 128, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, monitor) == 148, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, platformData) == 188, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, handleProcs) == 208, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, filterCase) == 216, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, advanceState) == 224, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, getPropertyObsolete) == 232, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inputRate) == 248, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, colorServices) == 256, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outLayerPlanes) == 270, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outPostDummyPlanes) == 296, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inColumnBytes) == 300, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, inPlaneBytes) == 304, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outColumnBytes) == 308, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, outPlaneBytes) == 312, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, imageServicesProcs) == 316, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, propertyProcs) == 320, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, maskTileOrigin) == 352, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, descriptorParameters) == 356, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, channelPortProcs) == 364, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, documentInfo) == 368, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, sSPBasic) == 372, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, depth) == 380, "FilterRecord layout");
+static_assert(offsetof(FilterRecord, canUseICCProfiles) == 392, "FilterRecord layout");
+static_assert(sizeof(FilterRecord) == 452, "FilterRecord size");
+
+static_assert(sizeof(AboutRecord) == 256 && offsetof(AboutRecord, sSPBasic) == 4, "AboutRecord");
+static_assert(sizeof(PlatformData) == 4, "PlatformData");
+static_assert(sizeof(HandleProcs) == 36 && offsetof(HandleProcs, newProc) == 4, "HandleProcs");
+static_assert(offsetof(HandleProcs, disposeRegularHandleProc) == 32, "HandleProcs");
+static_assert(sizeof(ColorServicesInfo) == 36, "ColorServicesInfo");
+static_assert(offsetof(ColorServicesInfo, reservedSourceSpaceInfo) == 12, "ColorServicesInfo");
+static_assert(offsetof(ColorServicesInfo, colorComponents) == 20, "ColorServicesInfo");
+static_assert(offsetof(ColorServicesInfo, selectorParameter) == 32, "ColorServicesInfo");
+static_assert(sizeof(PIDescriptorParameters) == 20, "PIDescriptorParameters");
+static_assert(offsetof(PIDescriptorParameters, descriptor) == 8, "PIDescriptorParameters");
+static_assert(offsetof(PIDescriptorParameters, readDescriptorProcs) == 16, "PIDescriptorParameters");
+static_assert(sizeof(ReadDescriptorProcs) == 76, "ReadDescriptorProcs");
+static_assert(sizeof(WriteDescriptorProcs) == 68, "WriteDescriptorProcs");
+static_assert(sizeof(PIDescriptorSimpleReference) == 276, "PIDescriptorSimpleReference");
+static_assert(sizeof(SPBasicSuite) == 28, "SPBasicSuite");
+static_assert(sizeof(PSGetFileListSuite5) == 52, "PSGetFileListSuite5");
+static_assert(offsetof(PSGetFileListSuite5, GetPresetsFolderSpec) == 44, "PSGetFileListSuite5");
+static_assert(sizeof(SPPlatformFileSpecification) == 300, "SPPlatformFileSpecification");
+#endif

@@ -1,10 +1,8 @@
 // Build-time generator: writes Torvin's property list and terminology for the resource
-// compiler. Usage: TorvinResourceGen PIPL-FILE AETE-FILE
+// compiler. Usage: TorvinResourceGen PIPL-FILE AETE-FILE [x64|x86]
 #include "TorvinTerminology.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return 2;
-    return resources::WriteResourceFiles(torvin::kPluginDescription, argv[1], argv[2]);
+    return resources::GeneratorMain(torvin::kPluginDescription, argc, argv);
 }

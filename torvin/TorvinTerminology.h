@@ -68,7 +68,7 @@ constexpr resources::PluginDescription kPluginDescription = {
     "Torvin v2.2",                            // name: menu name
     "Korvane",                                // catg: menu category
     4, 0,                                     // vers: interface 4.0
-    "PluginMain",                             // 8664: entry point of the x64 code
+    "PluginMain",                             // 8664 or wx86: entry point of the code
     kEventID, kEventID,                       // hstm: class and event,
     KORVANE_AETE_RESOURCE_ID, "",             //       terminology resource, empty scope
     kModes, sizeof(kModes) / sizeof(kModes[0]), // mode: RGB and CMYK only

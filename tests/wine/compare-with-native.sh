@@ -13,6 +13,9 @@ set -uo pipefail
 native_dist=$1 windows_dist=$2 work=$3 module=$4 input=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
+# Skipped (77) where the build's programs cannot start, as 32-bit ones cannot without a
+# 32-bit loader or kernel support.
+bash "$here/../../cmake/wine-run.sh" --can-start "$windows_dist/pihost.exe" || exit 77
 ext=${OUTPUT_EXT:-png}
 mkdir -p "$work"
 
@@ -62,8 +65,13 @@ else
   windows_status=$?
 fi
 
-# Wine may print carriage returns; the lines themselves must match.
+# Wine may print carriage returns; the lines themselves must match. A 32-bit build names
+# its entry point under the x86 key (PE machine 0x14C), which is the one line that differs.
 tr -d '\r' <"$work/windows.txt" >"$work/windows.lf.txt"
+peHeader=$(od -An -tu4 -j60 -N4 "$windows_dist/pihost.exe" | tr -d ' ')
+if [ "$(od -An -tx2 -j$((peHeader + 4)) -N2 "$windows_dist/pihost.exe" | tr -d ' ')" = 014c ]; then
+  sed -i "s/^  'wx86' /  '8664' /" "$work/windows.lf.txt"
+fi
 failed=0
 if [ "$native_status" != "$windows_status" ]; then
   echo "exit status differs: native $native_status, Windows $windows_status"

@@ -6,6 +6,9 @@
 set -uo pipefail
 windows_dist=$1 work=$2 page=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# Skipped (77) where the build's programs cannot start, as 32-bit ones cannot without a
+# 32-bit loader or kernel support.
+bash "$here/../../cmake/wine-run.sh" --can-start "$windows_dist/pihost.exe" || exit 77
 rm -rf "$work" && mkdir -p "$work"
 bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" run "$windows_dist/Sarvel.8bf" \
   "$page" "$work/final.png" --set "Maximum Depth=65535" >"$work/stdout.txt" 2>"$work/stderr.txt" &
