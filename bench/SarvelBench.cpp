@@ -5,12 +5,17 @@
 //
 //   sarvel-bench [--width W] [--height H] [--repetitions N] [benchmark flags]
 //   sarvel-bench --check [--width W] [--height H]    (fast pass against the offset walk)
+//   sarvel-bench --corners [benchmark flags]         (the worst pages only)
 //   sarvel-bench --write-flats FILE.png | --write-black FILE.png [--width W] [--height H]
 //
 // Pages: "flats", the generated comic page with every area flatted in a colour of its own
 // and pure black lines, and "black", the same flats seen through round holes in a black
 // sheet: about 97 % black, its deepest pixels some 500 pixels from a colour at A4 600 dpi.
 // Prints Google Benchmark's table, then medians, ratios and memory.
+//
+// The worst pages: black squares of 300 to 2000 pixels a side with a few colour pixels in
+// one corner, where most searches run off the page before they meet a colour, one run each
+// at depths 10, 256, 300 and 65535 on one thread. Run them alone with --corners.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -211,7 +216,7 @@ void SpreadThreaded(benchmark::State& state, Page& page, int16_t maxDepth)
         output.rgb = page.rgb;
         prototype.outBase = output.rgb.data();
         state.ResumeTiming();
-        if (!filter.RunThreadedPass(prototype, workers, host))
+        if (filter.RunThreadedPass(prototype, workers, host) != CSarvelFilter::PassEnd::complete)
             state.SkipWithError("a worker failed");
         benchmark::DoNotOptimize(output.rgb.data());
     }
@@ -299,6 +304,41 @@ long PeakResidentKiB()
 
 std::string DepthName(int16_t depth) { return std::to_string(uint16_t(depth)); }
 
+// A black square with a few colour pixels in its top left corner.
+Page MakeCornerPage(int32_t side)
+{
+    Page page;
+    page.name = "corner " + std::to_string(side);
+    page.paintsWhite = true;
+    page.width = page.height = side;
+    page.rgb.assign(size_t(side) * side * 3, 0);
+    const uint8_t colours[][3] = {{250, 40, 40}, {40, 250, 40}, {40, 40, 250}, {200, 200, 60}};
+    const int32_t at[][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 2}};
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(page.At(at[k][0], at[k][1]), colours[k], 3);
+    return page;
+}
+
+constexpr int32_t kCornerSides[] = {300, 400, 500, 1000, 2000};
+constexpr int16_t kCornerDepths[] = {10, 256, 300, 65535 - 65536};
+
+std::string CornerName(int32_t side, int16_t depth)
+{
+    return "corner/side:" + std::to_string(side) + "/depth:" + DepthName(depth);
+}
+
+void RegisterCorners()
+{
+    for (const int32_t side : kCornerSides)
+        for (const int16_t depth : kCornerDepths)
+            benchmark::RegisterBenchmark(CornerName(side, depth).c_str(),
+                                         [side, depth](benchmark::State& s) {
+                                             Page page = MakeCornerPage(side);
+                                             SpreadSingle(s, page, depth);
+                                         })
+                ->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 void Register(Page& (*page)(), int32_t workers)
 {
     const std::string name = page().name;
@@ -315,12 +355,33 @@ void Register(Page& (*page)(), int32_t workers)
         ->Unit(benchmark::kMillisecond)->Repetitions(gRepetitions)->ReportAggregatesOnly(true)->Iterations(1);
 }
 
+void SummariseCorners(const MedianReporter& reporter)
+{
+    auto get = [&](int32_t side, int16_t depth) {
+        const auto it = reporter.medianSeconds.find(CornerName(side, depth));
+        return it == reporter.medianSeconds.end() ? 0.0 : it->second;
+    };
+    if (get(kCornerSides[0], kCornerDepths[0]) <= 0)
+        return;
+    std::printf("\nblack squares, colour in one corner, one thread, s:\n");
+    std::printf("  side   depth 10  depth 256  depth 300  depth 65535  65535 / 10\n");
+    for (const int32_t side : kCornerSides) {
+        std::printf("  %4d", side);
+        for (const int16_t depth : kCornerDepths)
+            std::printf("  %9.3f", get(side, depth));
+        const double shallow = get(side, 10);
+        std::printf("  %10.1f\n", shallow > 0 ? get(side, -1) / shallow : 0.0);
+    }
+}
+
 void Summarise(const MedianReporter& reporter, const Page& page, int32_t workers)
 {
     auto get = [&](const std::string& name) {
         const auto it = reporter.medianSeconds.find(page.name + "/" + name);
         return it == reporter.medianSeconds.end() ? 0.0 : it->second;
     };
+    if (get("sarvel_single/depth:10") <= 0)
+        return;
     const std::string d = "/depth:" + DepthName(kDefaultDepth);
     const double single = get("sarvel_single" + d);
     const double opencv = get("opencv_single" + d);
@@ -380,6 +441,7 @@ int main(int argc, char** argv)
     std::vector<char*> rest;
     std::string flatsPath, blackPath;
     bool isCheck = false;
+    bool isCornersOnly = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--write-flats" && i + 1 < argc)
@@ -388,6 +450,8 @@ int main(int argc, char** argv)
             blackPath = argv[++i];
         else if (arg == "--check")
             isCheck = true;
+        else if (arg == "--corners")
+            isCornersOnly = true;
         else if (arg == "--width" && i + 1 < argc)
             gWidth = std::atoi(argv[++i]);
         else if (arg == "--height" && i + 1 < argc)
@@ -421,8 +485,17 @@ int main(int argc, char** argv)
     const int32_t cores = int32_t(std::max(1u, std::thread::hardware_concurrency()));
     const int32_t workers = WorkerCountFor(cores);
     std::printf("pages %d x %d, %d logical processors, %d workers\n", gWidth, gHeight, cores, workers);
+    if (isCornersOnly) {
+        RegisterCorners();
+        MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        SummariseCorners(reporter);
+        return 0;
+    }
     Register(&Flats, workers);
     Register(&MostlyBlack, workers);
+    RegisterCorners();
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -430,6 +503,7 @@ int main(int argc, char** argv)
 
     Summarise(reporter, Flats(), workers);
     Summarise(reporter, MostlyBlack(), workers);
+    SummariseCorners(reporter);
 
     // What a run holds beyond the host's buffers: the distance field (column heights and
     // key index) for the whole run, and per worker about 20 bytes a column (a row of

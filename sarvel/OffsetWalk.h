@@ -1,16 +1,19 @@
 // The literal search of the spreading engine for one black pixel: CPixelDistance's offsets
 // in table order from a start, until the first source, eight offsets in a row outside the
 // image, or the ring limit. The reference pass runs it for every black pixel; the fast pass
-// only where eight offsets outside could end a search before its nearest source.
+// only where eight offsets outside could end a search before its nearest source, and there
+// it steps over the offsets that provably neither end the search nor hold a source.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "BlackPixels.h"
+#include "KeyGroups.h"
 #include "colour/PixelDistance.h"
 #include "framework/PixelView.h"
 
@@ -42,6 +45,7 @@ public:
     // Entries [0, Limit()) are every offset up to the search's complete key.
     std::size_t Limit() const { return limit_; }
     const Entry* Entries() const { return entries_.data(); }
+    static int64_t InBytes(const Entry& entry) { return entry.inBytes; }
     uint16_t RingCount() const { return search_.ringCount; }
     bool MayGrow() const { return search_.ringCount < search_.maxRings; }
 
@@ -107,15 +111,180 @@ private:
     std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
 };
 
+
+// The same order built at once from the rule that orders equal distances (KeyGroups.h),
+// for the fast pass: groups by key, the larger ring first, the axis groups built by
+// construction after the others of their key. It grows by half its rings at a time up
+// to the reach, so deep searches cost a few sorts instead of a merge per ring, and holds
+// 4 bytes an offset.
+class OrderedTable {
+public:
+    struct Entry {
+        int16_t dx;
+        int16_t dy;
+    };
+
+    OrderedTable(uint32_t reach, const PixelView& input)
+        : reach_(std::max<uint32_t>(reach, 1)), rowBytes_(input.rowBytes),
+          columnStep_(input.columnStep)
+    {
+        Build(std::min<uint32_t>(reach_, CPixelDistance::kBuiltRings));
+    }
+
+    // Grows when a radius carried from a search that ran out lies beyond the table.
+    std::size_t StartIndex(uint32_t radius)
+    {
+        GrowTo(radius);
+        return radius < squareIndex_.size() ? squareIndex_[radius] : 0;
+    }
+    std::size_t Limit() const { return entries_.size(); }
+    const Entry* Entries() const { return entries_.data(); }
+    uint32_t RingCount() const { return rings_; }
+    bool MayGrow() const { return rings_ < reach_; }
+    void Grow() { GrowTo(rings_ + 1); }
+    // At least `rings` rings, or the reach.
+    void GrowTo(uint32_t rings)
+    {
+        if (rings > rings_ && rings_ < reach_)
+            Build(std::min(reach_, std::max(rings, rings_ + rings_ / 2)));
+    }
+    uint64_t ReachKey() const { return uint64_t(reach_) * reach_; }
+    int64_t InBytes(const Entry& entry) const
+    {
+        return entry.dy * rowBytes_ + entry.dx * columnStep_;
+    }
+    static uint32_t KeyOf(const Entry& entry)
+    {
+        return uint32_t(entry.dx * entry.dx + entry.dy * entry.dy);
+    }
+    // First entry of key above `key`; Limit() when the table holds none.
+    std::size_t FirstAbove(uint64_t key) const
+    {
+        std::size_t lo = 0, hi = entries_.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (KeyOf(entries_[mid]) <= key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    void Build(uint32_t rings)
+    {
+        // A group as one sortable number: key, then its place among the key's groups.
+        struct Group {
+            uint64_t order;
+            int32_t a, i;
+        };
+        const uint64_t topKey = uint64_t(rings) * rings;
+        std::vector<Group> groups;
+        groups.reserve(std::size_t(topKey) * 4 / 5 + 16);
+        for (uint32_t a = 1; a <= rings; ++a)
+            for (uint32_t i = 0; i <= a && uint64_t(a) * a + uint64_t(i) * i <= topKey; ++i) {
+                const uint64_t key = uint64_t(a) * a + uint64_t(i) * i;
+                const bool isBuiltAxis = i == 0 && a <= CPixelDistance::kBuiltRings;
+                const uint64_t place = isBuiltAxis ? 0xFFFF : 0xFFFF - a;
+                groups.push_back(Group{key << 17 | place, int32_t(a), int32_t(i)});
+            }
+        std::sort(groups.begin(), groups.end(),
+                  [](const Group& l, const Group& r) { return l.order < r.order; });
+        std::vector<Entry> entries;
+        entries.reserve(4 * std::size_t(rings) * (rings + 1));
+        for (const Group& g : groups) {
+            OffsetEntry group[8];
+            const int count = WriteGroup(g.a, g.i, group);
+            for (int k = 0; k < count; ++k)
+                entries.push_back(Entry{group[k].dx, group[k].dy});
+        }
+        std::vector<std::size_t> squareIndex(std::size_t(rings) + 1, 0);
+        for (uint32_t r = 1; r <= rings; ++r)
+            squareIndex[r] = FirstAbove(entries, uint64_t(r) * r - 1);
+        entries_.swap(entries);
+        squareIndex_.swap(squareIndex);
+        rings_ = rings;
+    }
+
+    static std::size_t FirstAbove(const std::vector<Entry>& entries, uint64_t key)
+    {
+        return std::size_t(std::upper_bound(entries.begin(), entries.end(), key,
+                                            [](uint64_t k, const Entry& e) { return k < KeyOf(e); }) -
+                           entries.begin());
+    }
+
+    const uint32_t reach_;
+    const int64_t rowBytes_;
+    const int64_t columnStep_;
+    uint32_t rings_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
+};
+
 // A search gives up after this many offsets in a row outside the image, as
 // CPixelDistance's own walk does; only thin images get there.
 constexpr int kRejectLimit = 8;
 
-template <class Black>
+// The largest key up to which no eight offsets in a row of the table all lie outside the
+// image, for a centre with this much room to the left, right, top and bottom edges. Two
+// reasons, whichever reaches further:
+//
+// Places. Every group has a place k that is inside for all groups up to the key: the k-th
+// offset of the eight-offset groups, place q of the axis groups, r of the diagonal ones. A
+// run outside then never covers a whole group, and one that spans the end of a group and
+// the start of the next is at most 7 - k + q, 3 - q + k, 7 - k + r or 3 - r + k long, all
+// below eight when q <= k <= q + 4 and r <= k <= r + 4. A place stays inside up to the
+// first group whose offset there leaves the image.
+//
+// A quarter turn. Eight offsets in a row leave no gap of more than a quarter turn between
+// their directions, except where the last three of an axis group (right, up, left) are
+// followed by the first five or six of an eight-offset group (below, right of the centre,
+// through up and left): those need an axis group past the left and top edges and a first
+// offset outside. Up to radius min(R, sqrt(U^2 + D^2)) the quarter turn centred on the
+// right lies inside, and the same about the other three directions.
+inline uint64_t RunFreeKey(uint32_t left, uint32_t right, uint32_t up, uint32_t down)
+{
+    auto square = [](uint64_t v) { return v * v; };
+    // Offset k of G(a, i), 0 < i < a, is inside while i <= across[k] and a <= along[k].
+    const uint32_t across[8] = {right, down, up, right, left, up, down, left};
+    const uint32_t along[8] = {down, right, right, up, up, left, left, down};
+    const uint32_t axis[4] = {down, right, up, left};
+    const uint32_t diagonal[4] = {std::min(right, down), std::min(right, up),
+                                  std::min(left, up), std::min(left, down)};
+    uint64_t best = 0;
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t firstOut =
+            std::min(square(std::max<uint64_t>(uint64_t(along[k]) + 1, 2)) + 1,
+                     square(uint64_t(across[k]) + 1) + square(uint64_t(across[k]) + 2));
+        for (int q = std::max(0, k - 4); q <= std::min(3, k); ++q)
+            for (int r = std::max(0, k - 4); r <= std::min(3, k); ++r) {
+                const uint64_t key =
+                    std::min({firstOut, square(uint64_t(axis[q]) + 1),
+                              2 * square(uint64_t(diagonal[r]) + 1)}) - 1;
+                best = std::max(best, key);
+            }
+    }
+    const uint64_t l2 = square(left), r2 = square(right), u2 = square(up), d2 = square(down);
+    const uint64_t quarter = std::max({std::min(d2, l2 + r2), std::min(r2, u2 + d2),
+                                       std::min(u2, l2 + r2), std::min(l2, u2 + d2)});
+    const uint64_t firstBelowOut =
+        std::min(square(std::max<uint64_t>(uint64_t(down) + 1, 2)) + 1,
+                 square(uint64_t(right) + 1) + square(uint64_t(right) + 2));
+    const uint64_t oddRun = std::max(square(uint64_t(std::max(left, up)) + 1), firstBelowOut);
+    return std::max(best, std::min(quarter, oddRun - 1));
+}
+
+// No source lies nearer than this squared distance: the walk may step over all offsets
+// below it. Zero: nothing known.
+using BlackBelowKey = uint64_t;
+
+template <class Black, class Table = WalkTable>
 class OffsetWalker {
 public:
+    template <class Search>
     OffsetWalker(const PixelView& input, const PixelView& output, bool paintsWhite,
-                 CPixelDistance& search, Black black)
+                 Search& search, Black black)
         : in_(input), table_(search, input), black_(black),
           painter_{input.planes, input.planeStep, output.planeStep}, paintsWhite_(paintsWhite)
     {
@@ -124,13 +293,13 @@ public:
     // The search as the pass describes it: from the radius one less than the one carried
     // from the previous pixel. Paints the output pixel; answers the radius to carry on.
     uint16_t PaintFromCarried(int32_t x, int32_t y, uint16_t carried, const uint8_t* inPixel,
-                              uint8_t* outPixel)
+                              uint8_t* outPixel, BlackBelowKey blackBelow = 0)
     {
         // The previous pixel, one step away, found nothing nearer than the axis offset it
         // reached, so nothing here lies nearer than one less.
         const uint32_t startRadius = carried > 1 ? carried - 1u : carried;
         return Walk(x, y, table_.StartIndex(startRadius), 0, nullptr, startRadius, inPixel,
-                    outPixel);
+                    outPixel, blackBelow);
     }
 
     // The same search for a pixel with no source nearer than room + 1, where room is the
@@ -142,7 +311,7 @@ public:
     // the axis offset of the room carried. That state is taken from the few offsets before
     // the key, and the walk goes on from there.
     uint16_t PaintFromRoom(int32_t x, int32_t y, uint32_t room, const uint8_t* inPixel,
-                           uint8_t* outPixel)
+                           uint8_t* outPixel, BlackBelowKey blackBelow = 0)
     {
         const uint32_t ring = room + 1;
         while (table_.RingCount() < ring) {
@@ -150,34 +319,97 @@ public:
             table_.Grow();
         }
         const std::size_t start = table_.StartIndex(ring);
-        const WalkTable::Entry* entries = table_.Entries();
+        const auto* entries = table_.Entries();
         int rejected = 0;
         const uint8_t* lastInside = nullptr;
         for (std::size_t i = start; i-- > 0;) {
             if (IsInside(x, y, entries[i])) {
-                lastInside = inPixel + entries[i].inBytes;
+                lastInside = inPixel + table_.InBytes(entries[i]);
                 break;
             }
             ++rejected;
         }
         assert(rejected < kRejectLimit);
-        return Walk(x, y, start, rejected, lastInside, std::max(room, 1u), inPixel, outPixel);
+        return Walk(x, y, start, rejected, lastInside, std::max(room, 1u), inPixel, outPixel,
+                    blackBelow);
     }
 
 private:
-    bool IsInside(int32_t x, int32_t y, const WalkTable::Entry& entry) const
+    using Entry = typename Table::Entry;
+
+    bool IsInside(int32_t x, int32_t y, const Entry& entry) const
     {
         return uint32_t(x + entry.dx) < uint32_t(in_.width) &&
                uint32_t(y + entry.dy) < uint32_t(in_.height);
     }
 
+    // Steps from entry `i`, the first of its key, over the offsets that can neither hold a
+    // source (below `blackBelow`) nor end the search on eight outside (RunFreeKey), giving
+    // the walk the state it would have reached there: the radius carried, the trailing
+    // offsets outside and the last black candidate. Answers false, changing nothing, when
+    // there is nothing to step over; true with `isExhausted` when the step reached the end
+    // of the reach.
+    bool StepOver(int32_t x, int32_t y, std::size_t& i, int& rejected, const uint8_t*& lastInside,
+                  uint32_t& carried, const uint8_t* inPixel, BlackBelowKey blackBelow,
+                  bool& isExhausted)
+    {
+        if (blackBelow == 0 || i >= table_.Limit())
+            return false;
+        const uint32_t left = uint32_t(x), right = uint32_t(in_.width - 1 - x);
+        const uint32_t up = uint32_t(y), down = uint32_t(in_.height - 1 - y);
+        const uint64_t startKey = Table::KeyOf(table_.Entries()[i]);
+        const uint64_t lastKey = std::min(RunFreeKey(left, right, up, down), blackBelow - 1);
+        if (lastKey <= startKey)
+            return false;
+        // The last axis offset inside on the way sets the radius carried.
+        const uint64_t axisRadius =
+            std::min<uint64_t>(SquareRootFloor(std::min(lastKey, table_.ReachKey())),
+                               std::max(left, right));
+        const uint32_t newCarried =
+            axisRadius * axisRadius >= startKey ? uint32_t(axisRadius) : carried;
+        if (lastKey >= table_.ReachKey()) {
+            // Nothing within reach and no end outside: the search runs out.
+            if (rejected >= kRejectLimit)
+                return false;
+            carried = newCarried;
+            isExhausted = true;
+            return true;
+        }
+        table_.GrowTo(SquareRootFloor(lastKey) + 1);
+        const auto* entries = table_.Entries();
+        const std::size_t end = table_.FirstAbove(lastKey);
+        int trailing = 0;
+        const uint8_t* inside = nullptr;
+        for (std::size_t k = end; k > i && trailing < kRejectLimit;) {
+            --k;
+            if (IsInside(x, y, entries[k])) {
+                inside = inPixel + table_.InBytes(entries[k]);
+                break;
+            }
+            ++trailing;
+        }
+        const int newRejected = inside != nullptr ? trailing : rejected + trailing;
+        if (newRejected >= kRejectLimit)
+            return false; // cannot happen below the run-free key; walk instead
+        rejected = newRejected;
+        if (inside != nullptr)
+            lastInside = inside;
+        carried = newCarried;
+        i = end;
+        return true;
+    }
+
     // Walks the offsets in table order from entry `i` until one lands on a source.
     uint16_t Walk(int32_t x, int32_t y, std::size_t i, int rejected, const uint8_t* lastInside,
-                  uint32_t carried, const uint8_t* inPixel, uint8_t* outPixel)
+                  uint32_t carried, const uint8_t* inPixel, uint8_t* outPixel,
+                  BlackBelowKey blackBelow)
     {
-        const WalkTable::Entry* entries = table_.Entries();
+        bool isExhausted = false;
+        if constexpr (!std::is_same_v<Table, WalkTable>)
+            StepOver(x, y, i, rejected, lastInside, carried, inPixel, blackBelow, isExhausted);
+        const auto* entries = table_.Entries();
         std::size_t limit = table_.Limit();
-        for (;;) {
+        while (!isExhausted) {
             if (i >= limit) {
                 if (!table_.MayGrow())
                     break; // nothing within reach
@@ -186,13 +418,16 @@ private:
                 limit = table_.Limit();
                 continue;
             }
-            const WalkTable::Entry& entry = entries[i++];
+            const Entry& entry = entries[i++];
             if (IsInside(x, y, entry)) {
                 rejected = 0;
                 if (entry.dy == 0)
                     carried = uint32_t(entry.dx < 0 ? -entry.dx : entry.dx);
-                const uint8_t* candidate = inPixel + entry.inBytes;
-                if (!black_.IsBlack(candidate)) {
+                const uint8_t* candidate = inPixel + table_.InBytes(entry);
+                // Nearer than the nearest source every candidate is black: no need to look.
+                const bool isKnownBlack =
+                    uint64_t(entry.dx * entry.dx + entry.dy * entry.dy) < blackBelow;
+                if (!isKnownBlack && !black_.IsBlack(candidate)) {
                     painter_.Copy(candidate, outPixel);
                     return uint16_t(carried);
                 }
@@ -210,7 +445,7 @@ private:
     }
 
     const PixelView& in_;
-    WalkTable table_;
+    Table table_;
     const Black black_;
     const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;

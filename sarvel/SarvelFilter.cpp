@@ -39,6 +39,7 @@ public:
         host_.Progress(rowsDone, height_);
         return !host_.IsAbortRequested();
     }
+    bool IsStopRequested() override { return host_.IsAbortRequested(); }
 
 private:
     PassHost& host_;
@@ -123,12 +124,12 @@ OSErr CSarvelFilter::DoStart()
     const PixelView output = OutputView(int16_t(planes));
     HostCallbacks host(*this);
     const int32_t workers = WorkerCount();
-    bool isDone = true;
+    PassEnd end = PassEnd::complete;
     if (workers == 1) {
         SpreadSettings settings;
         settings.isCmyk = isCmyk;
         settings.paintsRemainderWhite = params.PaintsRemainderWhite();
-        isDone = RunSingleThreadPass(input, output, settings, host);
+        end = RunSingleThreadPass(input, output, settings, host);
     } else {
         SarvelThread prototype(*this, params);
         prototype.isCmyk = isCmyk;
@@ -145,10 +146,18 @@ OSErr CSarvelFilter::DoStart()
         prototype.inRowStep = record->inRowBytes;
         prototype.outRowStep = record->outRowBytes;
         prototype.bandHeight = int16_t(kBandRows);
-        isDone = RunThreadedPass(prototype, workers, host);
+        end = RunThreadedPass(prototype, workers, host);
     }
-    // A half-painted image from a failed worker is not a result.
-    return EndRun(isDone ? noErr : filterBadParameters);
+    // A half-painted image is not a result: the host must not keep it as one.
+    switch (end) {
+    case PassEnd::complete:
+        return EndRun(noErr);
+    case PassEnd::cancelled:
+        return EndRun(userCanceledErr);
+    case PassEnd::failed:
+        break;
+    }
+    return EndRun(filterBadParameters);
 }
 
 OSErr CSarvelFilter::EndRun(OSErr result)
@@ -158,13 +167,16 @@ OSErr CSarvelFilter::EndRun(OSErr result)
     return result;
 }
 
-bool CSarvelFilter::RunSingleThreadPass(const PixelView& input, const PixelView& output,
-                                        const SpreadSettings& settings, PassHost& host)
+CSarvelFilter::PassEnd CSarvelFilter::RunSingleThreadPass(const PixelView& input,
+                                                          const PixelView& output,
+                                                          const SpreadSettings& settings,
+                                                          PassHost& host)
 {
     distance.maxRings = uint16_t(params.maxDepth);
     SingleThreadBands bands(host, input.height);
-    SpreadRows(input, output, settings, distance, 0, input.height, &bands);
-    return true;
+    return SpreadRows(input, output, settings, distance, 0, input.height, &bands)
+               ? PassEnd::complete
+               : PassEnd::cancelled;
 }
 
 void CSarvelFilter::AddProgress(int32_t rows)

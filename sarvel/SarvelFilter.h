@@ -46,11 +46,13 @@ public:
     virtual void AddProgress(int32_t rows);
     int32_t ProgressRows();
 
-    // The passes, on views of the whole image. Both answer false on a failure that must
-    // not be reported as success; an abort is not one.
-    bool RunSingleThreadPass(const PixelView& input, const PixelView& output,
-                             const SpreadSettings& settings, PassHost& host);
-    bool RunThreadedPass(const SarvelThread& prototype, int32_t workerCount, PassHost& host);
+    // How a pass ended: every row painted, stopped on the host's cancel, or failed.
+    enum class PassEnd { complete, cancelled, failed };
+
+    // The passes, on views of the whole image.
+    PassEnd RunSingleThreadPass(const PixelView& input, const PixelView& output,
+                                const SpreadSettings& settings, PassHost& host);
+    PassEnd RunThreadedPass(const SarvelThread& prototype, int32_t workerCount, PassHost& host);
 
     // Workers this run uses: the processor count, unless set (tests).
     int32_t WorkerCount() const;

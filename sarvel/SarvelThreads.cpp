@@ -23,6 +23,7 @@ public:
         job_.ReportRows(rowsDone);
         return !boost::this_thread::interruption_requested();
     }
+    bool IsStopRequested() override { return boost::this_thread::interruption_requested(); }
 
 private:
     SarvelThread& job_;
@@ -101,8 +102,8 @@ int32_t WorkerCountFor(int32_t reportedProcessors)
     return reportedProcessors < kMaxWorkers ? reportedProcessors : kMaxWorkers;
 }
 
-bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t workerCount,
-                                    PassHost& host)
+CSarvelFilter::PassEnd CSarvelFilter::RunThreadedPass(const SarvelThread& prototype,
+                                                      int32_t workerCount, PassHost& host)
 {
     const int32_t height = prototype.imageHeight;
     {
@@ -132,6 +133,7 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
 
     boost::thread* last = nullptr;
     bool isStarted = true;
+    bool isCancelled = false;
     try {
         for (int32_t i = 0; i < workerCount; ++i) {
             SarvelThread job(prototype);
@@ -158,7 +160,9 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
     } else {
         while (!last->try_join_for(boost::chrono::milliseconds(kWaitSliceMs))) {
             host.Progress(ProgressRows(), height);
-            if (workerFailed || host.IsAbortRequested())
+            if (!isCancelled && host.IsAbortRequested())
+                isCancelled = true;
+            if (workerFailed || isCancelled)
                 group.interrupt_all();
         }
         // A failure in an earlier stripe must not wait for the others' full stripes.
@@ -166,6 +170,11 @@ bool CSarvelFilter::RunThreadedPass(const SarvelThread& prototype, int32_t worke
             group.interrupt_all();
     }
     group.join_all();
-    host.Progress(ProgressRows(), height);
-    return isStarted && !workerFailed;
+    const int32_t rowsDone = ProgressRows();
+    host.Progress(rowsDone, height);
+    if (!isStarted || workerFailed)
+        return PassEnd::failed;
+    // Workers that had finished their stripes before the cancel reached them leave a
+    // whole image.
+    return isCancelled && rowsDone < height ? PassEnd::cancelled : PassEnd::complete;
 }

@@ -2,26 +2,64 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "OffsetWalk.h"
 
 namespace {
 
-// Bands of rows from firstRow to endRow, each followed by the listener.
+// Bands of rows from firstRow to endRow, each followed by the listener. A band answers
+// false when the listener stopped it before its end.
 template <class RunBand>
 bool RunBands(int32_t firstRow, int32_t endRow, BandListener* listener, RunBand&& runBand)
 {
     for (int32_t bandTop = firstRow; bandTop < endRow; bandTop += kBandRows) {
         const int32_t bandRows = std::min(kBandRows, endRow - bandTop);
-        runBand(bandTop, bandRows);
+        if (!runBand(bandTop, bandRows))
+            return false;
         if (listener != nullptr && !listener->BandFinished(bandTop + bandRows - firstRow))
             return false;
     }
     return true;
 }
+
+// Asks the listener whether to stop inside a band, once the band has run kSlowBandMs and
+// then every kStopCheckMs, so quick bands never ask and slow ones answer a cancel soon.
+class InBandStop {
+public:
+    explicit InBandStop(BandListener* listener) : listener_(listener) {}
+
+    void StartBand()
+    {
+        nextCheck_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowBandMs);
+        countdown_ = kPixelsBetweenClocks;
+    }
+    // Called per searched pixel; answers true when the pass must stop now.
+    bool IsStopRequested()
+    {
+        if (listener_ == nullptr || --countdown_ > 0)
+            return false;
+        countdown_ = kPixelsBetweenClocks;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextCheck_)
+            return false;
+        nextCheck_ = now + std::chrono::milliseconds(kStopCheckMs);
+        return listener_->IsStopRequested();
+    }
+
+private:
+    static constexpr int kSlowBandMs = 100;
+    static constexpr int kStopCheckMs = 50;
+    static constexpr int kPixelsBetweenClocks = 16;
+
+    BandListener* listener_;
+    std::chrono::steady_clock::time_point nextCheck_;
+    int countdown_ = kPixelsBetweenClocks;
+};
 
 // The reference pass: down column 0, up column 1, down column 2... inside each band, so
 // consecutive pixels are always neighbours, which keeps the carried radius valid.
@@ -35,7 +73,7 @@ public:
     {
     }
 
-    void RunBand(int32_t bandTop, int32_t bandRows)
+    bool RunBand(int32_t bandTop, int32_t bandRows)
     {
         uint16_t carried = 1;
         bool isDownwards = true;
@@ -57,6 +95,7 @@ public:
             }
             isDownwards = !isDownwards;
         }
+        return true;
     }
 
 private:
@@ -76,17 +115,19 @@ template <class Black>
 class FieldSpreader {
 public:
     FieldSpreader(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                  CPixelDistance& search, const DistanceField& field, Black black)
+                  uint32_t reach, const DistanceField& field, Black black, BandListener* listener)
         : in_(input), out_(output), field_(field),
-          walker_(input, output, settings.paintsRemainderWhite, search, black),
+          walker_(input, output, settings.paintsRemainderWhite, reach, black), stop_(listener),
           painter_{input.planes, input.planeStep, output.planeStep},
           paintsWhite_(settings.paintsRemainderWhite),
           rowSites_(std::size_t(input.width))
     {
     }
 
-    void RunBand(int32_t bandTop, int32_t bandRows)
+    // Answers false when the listener stopped the band.
+    bool RunBand(int32_t bandTop, int32_t bandRows)
     {
+        stop_.StartBand();
         // Row by row, every pixel whose search cannot end on eight offsets outside; the
         // others, if any, after the band in scan order.
         const int32_t width = in_.width;
@@ -114,8 +155,7 @@ public:
                 PaintNearest(x, y, site, heights, inRow, outPixel);
             }
         }
-        if (hasOthers)
-            WalkBandInScanOrder(bandTop, bandRows);
+        return !hasOthers || WalkBandInScanOrder(bandTop, bandRows);
     }
 
 private:
@@ -156,10 +196,21 @@ private:
         return !IsKnown(site) || SearchedKey(x, y, site) >= SafeBelow(room);
     }
 
+    // No source lies nearer than this: the pixel's squared distance, past the reach when
+    // none lies within it, past the known reach when the field cannot tell.
+    BlackBelowKey BlackBelow(int32_t x, int32_t y, int32_t site) const
+    {
+        if (site != kBeyondReach)
+            return field_.KeyOf(x, y, site);
+        const uint64_t known = field_.KnownReach();
+        return IsKnown(site) ? std::numeric_limits<BlackBelowKey>::max() : known * known + 1;
+    }
+
     // The pixels of a band whose searches may end outside, in the reference pass's order,
     // carrying the radius through each run of them; any other pixel restarts it, since a
-    // search that starts within the room reaches (room + 1)^2 in one state.
-    void WalkBandInScanOrder(int32_t bandTop, int32_t bandRows)
+    // search that starts within the room reaches (room + 1)^2 in one state. Answers false
+    // when the listener stopped the band.
+    bool WalkBandInScanOrder(int32_t bandTop, int32_t bandRows)
     {
         const int32_t width = in_.width;
         bandSites_.resize(std::size_t(kBandRows) * std::size_t(width));
@@ -177,16 +228,21 @@ private:
                     carried = 1;
                     continue;
                 }
+                if (stop_.IsStopRequested())
+                    return false;
                 // A pixel of unknown distance may even have a source within its room.
                 const uint32_t startRadius = carried > 1 ? carried - 1u : carried;
                 const uint8_t* inPixel = in_.Pixel(x, y);
                 uint8_t* outPixel = out_.Pixel(x, y);
+                const BlackBelowKey blackBelow = BlackBelow(x, y, site);
                 carried = startRadius <= std::max(room, 1u) && IsKnown(site)
-                              ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel)
-                              : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel);
+                              ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel, blackBelow)
+                              : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel,
+                                                         blackBelow);
             }
             isDownwards = !isDownwards;
         }
+        return true;
     }
 
     // The first source in table order among the offsets of the pixel's squared distance,
@@ -249,7 +305,8 @@ private:
     const PixelView& in_;
     const PixelView& out_;
     const DistanceField& field_;
-    OffsetWalker<Black> walker_;
+    OffsetWalker<Black, OrderedTable> walker_;
+    InBandStop stop_;
     const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
     std::vector<int32_t> rowSites_;  // a row's nearest source columns
@@ -277,9 +334,10 @@ bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSet
     assert(field.Width() == input.width && field.Height() == input.height);
     assert(field.Reach() == SearchReach(search));
     return WithBlackTest(input, settings.isCmyk, [&](auto black) {
-        FieldSpreader<decltype(black)> spreader(input, output, settings, search, field, black);
+        FieldSpreader<decltype(black)> spreader(input, output, settings, SearchReach(search),
+                                                field, black, listener);
         return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
-            spreader.RunBand(top, rows);
+            return spreader.RunBand(top, rows);
         });
     });
 }
@@ -289,7 +347,7 @@ bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSet
 {
     CheckViews(input, output, settings, firstRow, endRow);
     if (input.width == 0 || firstRow >= endRow)
-        return RunBands(firstRow, endRow, listener, [](int32_t, int32_t) {});
+        return RunBands(firstRow, endRow, listener, [](int32_t, int32_t) { return true; });
     DistanceField field(input.width, input.height, SearchReach(search));
     field.MeasureColumns(input, settings.isCmyk, 0, input.width, nullptr);
     return SpreadRows(input, output, settings, search, field, firstRow, endRow, listener);
@@ -302,7 +360,7 @@ bool WalkRows(const PixelView& input, const PixelView& output, const SpreadSetti
     return WithBlackTest(input, settings.isCmyk, [&](auto black) {
         Walker<decltype(black)> walker(input, output, settings, search, black);
         return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
-            walker.RunBand(top, rows);
+            return walker.RunBand(top, rows);
         });
     });
 }

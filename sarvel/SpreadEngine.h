@@ -7,7 +7,8 @@
 // pixel, as the pass is defined; it is the reference. SpreadRows works from the exact
 // distance transform of the image and searches offset by offset only where a search could
 // end on eight offsets in a row outside the image before its nearest source (thin images,
-// depths beyond half the image), so its cost does not grow with the depth.
+// depths beyond half the image), and even there steps at once over the offsets that can
+// neither hold a source nor end the search, so its cost hardly grows with the depth.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@
 #include "colour/PixelDistance.h"
 #include "framework/PixelView.h"
 
-// Rows are handled in bands; progress and cancellation are checked once per band.
+// Rows are handled in bands; progress and cancellation are checked once per band, and
+// cancellation also within a band that runs long.
 constexpr int32_t kBandRows = 42;
 
 struct SpreadSettings {
@@ -26,10 +28,12 @@ struct SpreadSettings {
 };
 
 // Told after each band of a pass how many rows of the pass are finished; answers false
-// to stop the pass there.
+// to stop the pass there. Asked within a band that runs long whether to stop at once,
+// leaving the band part painted.
 class BandListener {
 public:
     virtual bool BandFinished(int32_t rowsDone) = 0;
+    virtual bool IsStopRequested() { return false; }
 
 protected:
     ~BandListener() = default;

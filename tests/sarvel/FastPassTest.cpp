@@ -14,6 +14,7 @@
 #include "SarvelPages.h"
 #include "sarvel/DistanceTransform.h"
 #include "sarvel/KeyGroups.h"
+#include "sarvel/OffsetWalk.h"
 #include "sarvel/SarvelThreads.h"
 #include "sarvel/SpreadEngine.h"
 
@@ -317,6 +318,82 @@ TEST(FastPass, PaintsWhatTheWalkPaintsWhereHeightsStopShort)
                                  std::to_string(cap));
                     ExpectSameAsTheWalk(c.page, v, ++seed, cap);
                 }
+}
+
+// The key below which the fast pass steps over offsets without looking: no eight offsets
+// in a row of the search's own table lie outside the image up to it, for every room to the
+// four edges up to 12 and for scattered larger rooms.
+TEST(FastPass, NoRunOutsideBelowTheRunFreeKey)
+{
+    constexpr uint16_t kRings = 64;
+    CPixelDistance search;
+    search.maxRings = kRings;
+    std::vector<OffsetEntry> table;
+    while (search.ringCount < kRings)
+        search.AddRing();
+    for (std::size_t i = 0; i < search.EntryCount(); ++i)
+        if (search.EntryAt(i).key <= uint32_t(kRings) * kRings)
+            table.push_back(search.EntryAt(i));
+
+    auto check = [&](uint32_t left, uint32_t right, uint32_t up, uint32_t down) {
+        const uint64_t runFree = RunFreeKey(left, right, up, down);
+        int outside = 0;
+        for (const OffsetEntry& e : table) {
+            if (e.key > runFree)
+                return;
+            const bool isInside = -int32_t(left) <= e.dx && e.dx <= int32_t(right) &&
+                                  -int32_t(up) <= e.dy && e.dy <= int32_t(down);
+            outside = isInside ? 0 : outside + 1;
+            ASSERT_LT(outside, kRejectLimit)
+                << "room " << left << ", " << right << ", " << up << ", " << down
+                << ": eight outside at key " << e.key << ", run-free key " << runFree;
+        }
+    };
+    for (uint32_t l = 0; l <= 12; ++l)
+        for (uint32_t r = 0; r <= 12; ++r)
+            for (uint32_t u = 0; u <= 12; ++u)
+                for (uint32_t d = 0; d <= 12; ++d)
+                    check(l, r, u, d);
+    uint32_t state = 7;
+    auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int k = 0; k < 3000; ++k)
+        check(next() % 60, next() % 60, next() % 60, next() % 60);
+}
+
+// The worst pages for the walk: black but for a few colour pixels in a corner, on an edge
+// or in the middle, so that most searches run far and many leave the page; at the depths
+// around the page's size and the deepest, on every stripe split.
+TEST(FastPass, PaintsWhatTheWalkPaintsOnBlackPages)
+{
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        std::vector<std::pair<int32_t, int32_t>> sources;
+    };
+    const Case cases[] = {
+        {"corner", 41, 41, {{0, 0}, {1, 0}, {0, 1}, {2, 2}}},
+        {"far corner", 36, 47, {{35, 46}, {33, 45}}},
+        {"edge", 45, 38, {{0, 19}, {0, 20}}},
+        {"bottom edge", 33, 50, {{16, 49}}},
+        {"middle", 43, 43, {{21, 21}, {22, 21}}},
+    };
+    uint32_t seed = 900;
+    for (const Case& c : cases) {
+        Page page = MostlyBlack(c.width, c.height, 3, false, ++seed, 0);
+        for (const auto& [x, y] : c.sources) {
+            uint8_t* p = page.At(x, y);
+            p[0] = uint8_t(60 + 40 * x % 190);
+            p[1] = uint8_t(200 - 3 * y % 150);
+            p[2] = 120;
+        }
+        for (const uint16_t depth : {uint16_t(10), uint16_t(256), uint16_t(300), uint16_t(65535)})
+            for (const int32_t workers : {1, 2, 3, 4, 8})
+                for (const char remainder : {'W', 'B'}) {
+                    const Variant v{depth, remainder, workers};
+                    SCOPED_TRACE(Describe(c.name, page, v));
+                    ExpectSameAsTheWalk(page, v, ++seed);
+                }
+    }
 }
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_F(SarvelRun, PlaneCountOfLayers)
 }
 
 // Progress after every band, then the abort check: an abort at the second check leaves the
-// first two bands painted and the rest as delivered, and the run still succeeds.
+// first two bands painted and the rest as delivered, and the run answers that it was
+// cancelled, so the host does not keep the half-painted image.
 TEST_F(SarvelRun, AbortAfterTheSecondBand)
 {
     const Image page = LinePage(12, 130);
@@ -211,7 +212,7 @@ TEST_F(SarvelRun, AbortAfterTheSecondBand)
     int abortChecks = 0;
     options.progress = [&](int32_t done, int32_t total) { progress.emplace_back(done, total); };
     options.abort = [&] { return ++abortChecks == 2; };
-    EXPECT_EQ(Run(document, options).result, noErr);
+    EXPECT_EQ(Run(document, options).result, userCanceledErr);
 
     const std::vector<std::pair<int32_t, int32_t>> expectedProgress = {{42, 130}, {84, 130}};
     EXPECT_EQ(progress, expectedProgress);

@@ -108,14 +108,19 @@ TEST_F(SarvelWorkers, AnyWorkerCountPaintsTheSameImage)
 }
 
 // An abort stops each worker at a band boundary: every row is either fully painted or
-// as the host delivered it, and the run still succeeds.
+// as the host delivered it. A pass the abort stopped answers that it was cancelled; one
+// whose workers had all finished first is whole and succeeds.
 TEST_F(SarvelWorkers, AbortStopsAtBandBoundaries)
 {
     const Image page = RandomPage(400, 900, 3, 3, 30);
     const std::vector<char> block = BlockOf(256, 'W');
     const Image painted = RunWith(1, page, block).image;
     const Outcome aborted = RunWith(3, page, block, [] { return true; });
-    EXPECT_EQ(aborted.result, noErr);
+    ASSERT_FALSE(aborted.progress.empty());
+    if (aborted.progress.back() < page.height)
+        EXPECT_EQ(aborted.result, userCanceledErr);
+    else
+        EXPECT_TRUE(aborted.result == noErr && aborted.image == painted);
     const int32_t rowBytes = page.width * 3;
     for (int32_t y = 0; y < page.height; ++y) {
         const bool isPainted = std::equal(aborted.image.At(0, y), aborted.image.At(0, y) + rowBytes,
