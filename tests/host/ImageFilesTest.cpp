@@ -360,7 +360,7 @@ TEST(ImageFiles, UnreadableTiffsAreRefusedWithAReasonAndNoOutput)
         {"cut short", page.substr(0, page.size() / 2), "damaged"},
         {"JPEG-compressed", header(COMPRESSION_JPEG, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_MINISBLACK), "JPEG-compressed TIFF"},
         {"32-bit float", header(COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP, 32, PHOTOMETRIC_MINISBLACK), "32-bit floating-point"},
-        {"CIE Lab", header(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_CIELAB), "colour model"},
+        {"CIE Lab", header(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_CIELAB), "does not read Lab TIFF"},
         {"only a signature", std::string("II*\0", 4), "damaged"},
     };
     for (const Case& c : cases) {
