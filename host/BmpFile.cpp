@@ -1,4 +1,6 @@
-// BMP through stb's reader, the one format of it that pihost still reads.
+// BMP: pages of runs (RLE8, RLE4) read here, the others through stb's reader, the one
+// format of it that pihost still reads.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -46,14 +48,18 @@ struct BmpHeader {
     int64_t width = 0, height = 0; // the height is positive, also for a top-down page
     uint16_t bits = 0;
     uint32_t compression = 0;
-    uint64_t pixelsEnd = 0; // where the last row ends
+    bool isRunLength = false;  // RLE8 or RLE4: rows of runs, of no fixed size
+    uint64_t pixelsAt = 0;
+    uint64_t pixelsEnd = 0;    // where the last row ends; for runs, where they start
+    uint64_t paletteAt = 0;
+    uint32_t paletteEntries = 0;
 };
+
+constexpr uint32_t kRle8 = 1, kRle4 = 2;
 
 const char* CompressionName(uint32_t compression)
 {
     switch (compression) {
-    case 1: return "RLE8-compressed BMP files";
-    case 2: return "RLE4-compressed BMP files";
     case 4: return "BMP files holding a JPEG";
     case 5: return "BMP files holding a PNG";
     case 6: return "BMP files with alpha bit fields";
@@ -79,6 +85,7 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
     }
     const uint8_t* info = bytes + kFileHeaderBytes;
     uint16_t planes = 0;
+    uint32_t coloursUsed = 0;
     if (infoBytes == 12) {
         header.width = Le16(info + 4);
         header.height = Le16(info + 6);
@@ -90,6 +97,7 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
         planes = Le16(info + 12);
         header.bits = Le16(info + 14);
         header.compression = Le32(info + 16);
+        coloursUsed = Le32(info + 32);
     }
     if (planes != 1 || pixelsAt < kFileHeaderBytes + infoBytes) {
         error = "not a readable image: the BMP header is damaged";
@@ -99,7 +107,12 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
         error = std::string("pihost does not read ") + name + " (it reads uncompressed BMP files)";
         return false;
     }
-    if (header.compression != 0 && header.compression != 3) {
+    header.isRunLength = header.compression == kRle8 || header.compression == kRle4;
+    if (header.isRunLength && (header.bits != (header.compression == kRle8 ? 8 : 4) || header.height < 0)) {
+        error = "not a readable image: the BMP header is damaged";
+        return false;
+    }
+    if (!header.isRunLength && header.compression != 0 && header.compression != 3) {
         error = "pihost does not read BMP compression " + std::to_string(header.compression) +
                 " (it reads uncompressed BMP files)";
         return false;
@@ -115,7 +128,97 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
     if (!CheckDocumentSize(header.width, header.height, error))
         return false;
     const uint64_t rowBytes = (uint64_t(header.width) * bits + 31) / 32 * 4;
-    header.pixelsEnd = pixelsAt + rowBytes * uint64_t(header.height);
+    header.pixelsAt = pixelsAt;
+    header.pixelsEnd = header.isRunLength ? pixelsAt : pixelsAt + rowBytes * uint64_t(header.height);
+    header.paletteAt = kFileHeaderBytes + infoBytes;
+    const uint32_t maxEntries = 1u << std::min<uint16_t>(bits, 8);
+    header.paletteEntries = coloursUsed == 0 || coloursUsed > maxEntries ? maxEntries : coloursUsed;
+    return true;
+}
+
+// Walks the runs of an RLE8 or RLE4 page, calling `put(x, y, index)` for each pixel in the
+// page, rows counted from the bottom; false when the data ends before the page does.
+// Pixels the runs skip are left alone.
+template <class Put>
+bool WalkRuns(const uint8_t* data, size_t size, const BmpHeader& header, Put put)
+{
+    const bool isRle4 = header.compression == kRle4;
+    int64_t x = 0, y = 0;
+    size_t at = 0;
+    auto pixel = [&](unsigned index) {
+        if (x < header.width)
+            put(x, y, index);
+        ++x;
+    };
+    while (y < header.height) {
+        if (size - at < 2)
+            return false;
+        const unsigned count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) { // a run of one index, or of two alternating
+            for (unsigned i = 0; i < count; ++i)
+                pixel(isRle4 ? (i % 2 ? value & 15 : value >> 4) : value);
+        } else if (value == 0) { // end of the row
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of the page
+            return true;
+        } else if (value == 2) { // a move right and up
+            if (size - at < 2)
+                return false;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else { // indices as they stand, to a whole number of 16-bit words
+            const size_t bytes = isRle4 ? (value + 1) / 2 : value, padded = (bytes + 1) / 2 * 2;
+            if (size - at < padded)
+                return false;
+            for (unsigned i = 0; i < value; ++i)
+                pixel(isRle4 ? (i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i]);
+            at += padded;
+        }
+    }
+    return true;
+}
+
+bool DecodeRuns(const uint8_t* bytes, size_t size, const BmpHeader& header, DocumentMode mode, Document& document,
+                std::string& error)
+{
+    if (header.paletteAt + uint64_t(header.paletteEntries) * 4 > std::min<uint64_t>(size, header.pixelsAt) ||
+        header.pixelsAt > size) {
+        error = "not a readable image: the BMP header is damaged";
+        return false;
+    }
+    if (mode == DocumentMode::CMYK) {
+        error = "a CMYK document needs an image with four channels";
+        return false;
+    }
+    // The runs are walked once before the page is allocated: a cut file costs nothing.
+    const uint8_t* data = bytes + header.pixelsAt;
+    const size_t dataBytes = size - size_t(header.pixelsAt);
+    if (!WalkRuns(data, dataBytes, header, [](int64_t, int64_t, unsigned) {})) {
+        error = "not a readable image: the file ends before the image does";
+        return false;
+    }
+    Document decoded;
+    decoded.width = int32_t(header.width);
+    decoded.height = int32_t(header.height);
+    decoded.planes = 3;
+    decoded.imageMode = 3;
+    decoded.fileFormat = FileFormat::BMP;
+    if (!AllocatePixels(decoded, error))
+        return false;
+    // Indices past the palette are black; skipped pixels take the palette's first colour.
+    uint8_t palette[256][3] = {};
+    for (uint32_t i = 0; i < header.paletteEntries; ++i)
+        for (int c = 0; c < 3; ++c)
+            palette[i][c] = bytes[header.paletteAt + i * 4 + 2 - c];
+    for (size_t i = 0; i < decoded.pixels.size(); i += 3)
+        std::memcpy(&decoded.pixels[i], palette[0], 3);
+    WalkRuns(data, dataBytes, header, [&](int64_t x, int64_t y, unsigned index) {
+        std::memcpy(decoded.Pixel(int32_t(x), int32_t(header.height - 1 - y)), palette[index], 3);
+    });
+    document = std::move(decoded);
     return true;
 }
 
@@ -127,7 +230,9 @@ uint64_t BmpFileBytes(const uint8_t* bytes, size_t size)
 {
     BmpHeader header;
     std::string ignored;
-    return IsBmp(bytes, size) && ReadHeader(bytes, size, header, ignored) ? header.pixelsEnd : 0;
+    if (!IsBmp(bytes, size) || !ReadHeader(bytes, size, header, ignored) || header.isRunLength)
+        return 0;
+    return header.pixelsEnd;
 }
 
 bool ProbeBmpSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height)
@@ -146,6 +251,8 @@ bool DecodeBmp(const uint8_t* bytes, size_t size, DocumentMode mode, Document& d
     BmpHeader header;
     if (!ReadHeader(bytes, size, header, error))
         return false;
+    if (header.isRunLength)
+        return DecodeRuns(bytes, size, header, mode, document, error);
     if (header.pixelsEnd > size) {
         error = "not a readable image: the file ends before the image does";
         return false;

@@ -244,6 +244,42 @@ std::string Bmp(int32_t width, int32_t height, uint32_t compression = 0)
     return b;
 }
 
+// The same page as a BMP of runs, each pixel a palette entry of its own: RLE8 as runs of one
+// pixel, RLE4 as rows of indices as they stand.
+std::string RleBmp(bool isRle4)
+{
+    constexpr int width = 5, height = 3;
+    std::string palette, runs;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3> rgb = OddColour(x, y);
+            palette += {char(rgb[2]), char(rgb[1]), char(rgb[0]), '\0'};
+        }
+    for (int y = height - 1; y >= 0; --y) {
+        if (isRle4) {
+            runs += {'\0', char(width)};
+            for (int x = 0; x < width; x += 2)
+                runs += char((y * width + x) << 4 | (x + 1 < width ? y * width + x + 1 : 0));
+            runs += '\0'; // three bytes of indices, padded to two words
+        } else {
+            for (int x = 0; x < width; ++x)
+                runs += {'\1', char(y * width + x)};
+        }
+        runs += {'\0', '\0'};
+    }
+    runs += {'\0', '\1'};
+    std::string b = "BM";
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            b += char(value >> (8 * i));
+    };
+    const uint32_t pixelsAt = 54 + uint32_t(palette.size());
+    put(pixelsAt + uint32_t(runs.size()), 4), put(0, 4), put(pixelsAt, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(isRle4 ? 4 : 8, 2), put(isRle4 ? 2 : 1, 4);
+    put(uint32_t(runs.size()), 4), put(2835, 4), put(2835, 4), put(width * height, 4), put(0, 4);
+    return b + palette + runs;
+}
+
 // An 8-bit RGB PNG of OddColour, with a zTXt comment of `commentBytes` and a compressed
 // colour profile of `profileBytes` if asked.
 std::string Png(uint32_t width, uint32_t height, size_t commentBytes = 0, size_t profileBytes = 0)
@@ -471,6 +507,8 @@ TEST(ImageFiles, OddButSoundPagesAreRead)
     } cases[] = {
         {"bottom-up BMP", Bmp(5, 3)},
         {"top-down BMP", Bmp(5, -3)},
+        {"RLE8 BMP", RleBmp(false)},
+        {"RLE4 BMP", RleBmp(true)},
         {"PNG with a 10 KB zTXt comment", Png(5, 3, 10000)},
         {"PNG with a 1 MB compressed colour profile", Png(5, 3, 0, 1 << 20)},
     };
@@ -495,8 +533,7 @@ TEST(ImageFiles, OddButSoundPagesAreRead)
 TEST(ImageFiles, DamagedAndUnreadablePagesAreRefusedWithTheirReason)
 {
     const std::string bmp = Bmp(64, 64), png = Png(64, 64);
-    std::string rle8 = Bmp(4, 4, 1), rle4 = Bmp(4, 4, 2);
-    rle8[28] = 8, rle4[28] = 4; // the bits a pixel these compressions go with
+    const std::string rle8 = RleBmp(false);
     const struct {
         const char* name;
         std::string bytes;
@@ -505,8 +542,8 @@ TEST(ImageFiles, DamagedAndUnreadablePagesAreRefusedWithTheirReason)
         {"BMP cut after 200 bytes", bmp.substr(0, 200), "the file ends before the image does"},
         {"BMP cut in its header", bmp.substr(0, 30), "the file ends before the image does"},
         {"BMP one byte short", bmp.substr(0, bmp.size() - 1), "the file ends before the image does"},
-        {"RLE8 BMP", rle8, "does not read RLE8-compressed BMP files"},
-        {"RLE4 BMP", rle4, "does not read RLE4-compressed BMP files"},
+        {"RLE8 BMP cut in its runs", rle8.substr(0, rle8.size() - 3), "the file ends before the image does"},
+        {"BMP holding a JPEG", Bmp(4, 4, 4), "does not read BMP files holding a JPEG"},
         {"BMP of no rows", Bmp(4, 0), "no pixels (4 x 0)"},
         {"PNG cut in its image data", png.substr(0, png.size() / 2), "the file ends before the image does"},
         {"74-byte PNG of 32767 x 32767", PngHeaderOnly(32767), "too small to hold the 32767 x 32767 pixels"},
@@ -525,8 +562,9 @@ TEST(ImageFiles, DamagedAndUnreadablePagesAreRefusedWithTheirReason)
             std::string error;
             const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
             EXPECT_FALSE(pihost::DecodeDocument(bytes, c.bytes.size(), mode, d, error));
-            if (mode == pihost::DocumentMode::RGB)
+            if (mode == pihost::DocumentMode::RGB) {
                 EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            }
             EXPECT_TRUE(d.pixels.empty());
         }
     }
