@@ -145,19 +145,17 @@ bool WalkRuns(const uint8_t* data, size_t size, const BmpHeader& header, Put put
     const bool isRle4 = header.compression == kRle4;
     int64_t x = 0, y = 0;
     size_t at = 0;
-    auto pixel = [&](unsigned index) {
-        if (x < header.width)
-            put(x, y, index);
-        ++x;
-    };
+    // Of `count` pixels from x on, those in the page: a long run past its edge costs nothing.
+    auto inRow = [&](unsigned count) { return unsigned(std::clamp<int64_t>(header.width - x, 0, count)); };
     while (y < header.height) {
         if (size - at < 2)
             return false;
         const unsigned count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0) { // a run of one index, or of two alternating
-            for (unsigned i = 0; i < count; ++i)
-                pixel(isRle4 ? (i % 2 ? value & 15 : value >> 4) : value);
+            for (unsigned i = 0, n = inRow(count); i < n; ++i)
+                put(x + i, y, isRle4 ? (i % 2 ? value & 15 : value >> 4) : value);
+            x += count;
         } else if (value == 0) { // end of the row
             x = 0;
             ++y;
@@ -173,8 +171,9 @@ bool WalkRuns(const uint8_t* data, size_t size, const BmpHeader& header, Put put
             const size_t bytes = isRle4 ? (value + 1) / 2 : value, padded = (bytes + 1) / 2 * 2;
             if (size - at < padded)
                 return false;
-            for (unsigned i = 0; i < value; ++i)
-                pixel(isRle4 ? (i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i]);
+            for (unsigned i = 0, n = inRow(value); i < n; ++i)
+                put(x + i, y, isRle4 ? (i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i]);
+            x += value;
             at += padded;
         }
     }
