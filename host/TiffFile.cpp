@@ -169,19 +169,19 @@ bool IsReadableCompression(uint16_t compression)
     }
 }
 
-std::string ColourModelName(uint16_t photometric)
+// Pages of the colour models pihost does not read, by name.
+std::string UnreadPages(uint16_t photometric)
 {
     switch (photometric) {
-    case PHOTOMETRIC_MASK: return "transparency-mask";
-    case PHOTOMETRIC_YCBCR: return "YCbCr";
-    case PHOTOMETRIC_CIELAB: return "Lab";
-    case PHOTOMETRIC_ICCLAB: return "ICC Lab";
-    case PHOTOMETRIC_ITULAB: return "ITU Lab";
-    case PHOTOMETRIC_CFA: return "raw camera (colour filter array)";
-    case PHOTOMETRIC_LOGL: return "LogL";
-    case PHOTOMETRIC_LOGLUV: return "LogLuv";
-    case PHOTOMETRIC_SEPARATED: return "non-CMYK ink";
-    default: return "colour model " + std::to_string(photometric) + " in";
+    case PHOTOMETRIC_MASK: return "transparency-mask TIFF pages";
+    case PHOTOMETRIC_YCBCR: return "YCbCr TIFF pages";
+    case PHOTOMETRIC_CIELAB: return "Lab TIFF pages";
+    case PHOTOMETRIC_ICCLAB: return "ICC Lab TIFF pages";
+    case PHOTOMETRIC_ITULAB: return "ITU Lab TIFF pages";
+    case PHOTOMETRIC_CFA: return "raw camera TIFF pages (a colour filter array)";
+    case PHOTOMETRIC_LOGL: return "LogL TIFF pages";
+    case PHOTOMETRIC_LOGLUV: return "LogLuv TIFF pages";
+    default: return "TIFF pages of colour model " + std::to_string(photometric);
     }
 }
 
@@ -255,7 +255,7 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
         page.colours = 4;
         break;
     }
-    default: return Refuse(ColourModelName(page.photometric) + " TIFF pages (it reads grey, palette, RGB and CMYK)", error);
+    default: return Refuse(UnreadPages(page.photometric) + " (it reads grey, palette, RGB and CMYK)", error);
     }
     const bool isWholeBytes = page.bits == 8 || page.bits == 16;
     const bool isLowBits = page.bits == 1 || page.bits == 2 || page.bits == 4;
