@@ -24,6 +24,9 @@ bool ProbeTiffSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& h
 bool EncodeTiff(const Document& document, std::vector<uint8_t>& bytes, std::string& error);
 
 bool IsBmp(const uint8_t* bytes, size_t size);
+// Where a BMP's pixels end, from the start of its header; 0 when the header is not readable
+// or the pixels are in runs (RLE), whose end only reading them finds.
+uint64_t BmpFileBytes(const uint8_t* bytes, size_t size);
 bool DecodeBmp(const uint8_t* bytes, size_t size, DocumentMode mode, Document& document, std::string& error);
 bool ProbeBmpSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height);
 

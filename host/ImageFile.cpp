@@ -7,6 +7,7 @@
 
 #include "ImageCodecs.h"
 #include "Interruptible.h"
+#include "System.h"
 
 namespace pihost {
 namespace {
@@ -119,12 +120,52 @@ IoStatus ReadWholeFile(const std::string& path, const InterruptCheck& interrupte
     }
 }
 
+namespace {
+
+// Reads an image file in blocks, asking `interrupted` between them; a BMP only as far as
+// its header says its pixels go.
+IoStatus ReadImageFile(const std::string& path, const InterruptCheck& interrupted, std::vector<uint8_t>& bytes,
+                       std::string& error)
+{
+    // A device or a pipe may never end, or never begin.
+    if (IsSpecialFile(path)) {
+        error = "it is a device or a pipe, not a plain file";
+        return IoStatus::Failed;
+    }
+    SystemFile file;
+    if (!file.OpenForReading(path, error))
+        return IoStatus::Failed;
+    bytes.clear();
+    uint64_t limit = UINT64_MAX;
+    for (;;) {
+        if (interrupted && interrupted())
+            return IoStatus::Interrupted;
+        const size_t at = bytes.size();
+        const size_t block = size_t(std::min<uint64_t>(kReadBlockBytes, limit - at));
+        if (block == 0)
+            return IoStatus::Done;
+        bytes.resize(at + block);
+        size_t read = 0;
+        if (!file.Read(bytes.data() + at, block, read, error))
+            return IoStatus::Failed;
+        bytes.resize(at + read);
+        if (read == 0)
+            return IoStatus::Done;
+        if (at == 0) {
+            if (const uint64_t end = BmpFileBytes(bytes.data(), bytes.size()))
+                limit = std::max<uint64_t>(end, bytes.size());
+        }
+    }
+}
+
+} // namespace
+
 IoStatus ReadDocument(const std::string& path, DocumentMode mode, const InterruptCheck& interrupted,
                       Document& document, std::string& error)
 {
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     std::string reason;
-    const IoStatus read = ReadWholeFile(path, interrupted, *bytes, reason);
+    const IoStatus read = ReadImageFile(path, interrupted, *bytes, reason);
     if (read != IoStatus::Done) {
         error = "cannot open the file: " + reason;
         return read;

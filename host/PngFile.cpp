@@ -1,4 +1,5 @@
 // PNG through libspng (and zlib).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -46,7 +47,94 @@ bool Fail(int code, std::string& error)
     return false;
 }
 
-Context OpenForReading(const uint8_t* bytes, size_t size)
+// Deflate turns one byte into at most about 1032; a little over that leaves room for the
+// stream's own header and end.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlackBytes = 64;
+
+uint32_t Be32(const uint8_t* at) { return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3]; }
+
+// The chunks pihost uses: the critical ones (an unknown critical chunk must still be
+// refused), transparency and resolution. Text, colour profiles and the like never reach the
+// reader: they may decompress to far more than the file holds, which is normal for them.
+bool IsKeptChunk(const uint8_t* type)
+{
+    const bool isCritical = (type[0] & 0x20) == 0;
+    return isCritical || std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "pHYs", 4) == 0;
+}
+
+// The file as libspng reads it: its signature and kept chunks, the others left out. A chunk
+// cut by the end of the file is passed on as it is, so that the reader sees where it ends.
+struct ChunkFilter {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    size_t keptEnd = 0; // the end of the stretch being passed on
+
+    bool NextKept()
+    {
+        while (at < size) {
+            if (size - at < 8) {
+                keptEnd = size;
+                return true;
+            }
+            const uint64_t chunkBytes = uint64_t(Be32(bytes + at)) + 12;
+            if (chunkBytes > size - at || IsKeptChunk(bytes + at + 4)) {
+                keptEnd = size_t(std::min<uint64_t>(size, at + chunkBytes));
+                return true;
+            }
+            at += size_t(chunkBytes);
+        }
+        return false;
+    }
+};
+
+int ReadKept(spng_ctx*, void* user, void* destination, size_t length)
+{
+    auto& filter = *static_cast<ChunkFilter*>(user);
+    auto* to = static_cast<uint8_t*>(destination);
+    while (length > 0) {
+        if (filter.at == filter.keptEnd && !filter.NextKept())
+            return SPNG_IO_EOF;
+        const size_t count = std::min(length, filter.keptEnd - filter.at);
+        std::memcpy(to, filter.bytes + filter.at, count);
+        filter.at += count;
+        to += count;
+        length -= count;
+    }
+    return 0;
+}
+
+// The bytes of image data the file holds, up to its end chunk.
+uint64_t CompressedImageBytes(const uint8_t* bytes, size_t size)
+{
+    uint64_t total = 0;
+    for (size_t at = 8; size - at >= 8;) {
+        const uint64_t chunkBytes = uint64_t(Be32(bytes + at)) + 12;
+        const uint8_t* type = bytes + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            total += std::min<uint64_t>(chunkBytes - 12, size - at - 8);
+        if (std::memcmp(type, "IEND", 4) == 0 || chunkBytes > size - at)
+            break;
+        at += size_t(chunkBytes);
+    }
+    return total;
+}
+
+// The bytes the image's pixels take at the least, filter bytes and padding left out.
+uint64_t LeastImageBytes(const spng_ihdr& header)
+{
+    unsigned channels = 1;
+    switch (header.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+    default: break;
+    }
+    return (uint64_t(header.width) * header.height * channels * header.bit_depth + 7) / 8;
+}
+
+Context OpenForReading(ChunkFilter& filter, const uint8_t* bytes, size_t size)
 {
     Context context(spng_ctx_new(0), spng_ctx_free);
     if (!context)
@@ -54,7 +142,11 @@ Context OpenForReading(const uint8_t* bytes, size_t size)
     // No chunk can be longer than what the file holds.
     const size_t chunkLimit = size > size_t(UINT32_MAX) ? size_t(UINT32_MAX) : size;
     spng_set_chunk_limits(context.get(), chunkLimit, kMaxChunkCacheBytes);
-    spng_set_png_buffer(context.get(), bytes, size);
+    filter.bytes = bytes;
+    filter.size = size;
+    filter.at = 0;
+    filter.keptEnd = std::min<size_t>(size, 8);
+    spng_set_png_stream(context.get(), ReadKept, &filter);
     return context;
 }
 
@@ -71,7 +163,8 @@ bool IsPng(const uint8_t* bytes, size_t size)
 
 bool ProbePngSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height)
 {
-    Context context = OpenForReading(bytes, size);
+    ChunkFilter filter;
+    Context context = OpenForReading(filter, bytes, size);
     spng_ihdr header{};
     if (!context || spng_get_ihdr(context.get(), &header) != 0 || header.width > INT32_MAX ||
         header.height > INT32_MAX)
@@ -83,7 +176,8 @@ bool ProbePngSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& he
 
 bool DecodePng(const uint8_t* bytes, size_t size, DocumentMode mode, Document& document, std::string& error)
 {
-    Context context = OpenForReading(bytes, size);
+    ChunkFilter filter;
+    Context context = OpenForReading(filter, bytes, size);
     if (!context)
         return Fail(SPNG_EMEM, error);
     spng_ihdr header{};
@@ -91,6 +185,12 @@ bool DecodePng(const uint8_t* bytes, size_t size, DocumentMode mode, Document& d
         return Fail(code, error);
     if (!CheckDocumentSize(header.width, header.height, error))
         return false;
+    // Checked before the page is allocated: a few bytes may declare a page of gigabytes.
+    if (LeastImageBytes(header) > (CompressedImageBytes(bytes, size) + kInflateSlackBytes) * kMaxInflateRatio) {
+        error = "not a readable image: the file is too small to hold the " + std::to_string(header.width) + " x " +
+                std::to_string(header.height) + " pixels it declares";
+        return false;
+    }
     // Grey and alpha, RGB and alpha, or colours with a transparent one: four channels.
     spng_trns transparent{};
     const bool hasAlpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||

@@ -169,6 +169,36 @@ bool IsReadableCompression(uint16_t compression)
     }
 }
 
+// Pages of the colour models pihost does not read, by name.
+std::string UnreadPages(uint16_t photometric)
+{
+    switch (photometric) {
+    case PHOTOMETRIC_MASK: return "transparency-mask TIFF pages";
+    case PHOTOMETRIC_YCBCR: return "YCbCr TIFF pages";
+    case PHOTOMETRIC_CIELAB: return "Lab TIFF pages";
+    case PHOTOMETRIC_ICCLAB: return "ICC Lab TIFF pages";
+    case PHOTOMETRIC_ITULAB: return "ITU Lab TIFF pages";
+    case PHOTOMETRIC_CFA: return "raw camera TIFF pages (a colour filter array)";
+    case PHOTOMETRIC_LOGL: return "LogL TIFF pages";
+    case PHOTOMETRIC_LOGLUV: return "LogLuv TIFF pages";
+    default: return "TIFF pages of colour model " + std::to_string(photometric);
+    }
+}
+
+// The most bytes of pixels one byte of a strip can give under each compression; 0 for no
+// bound (CCITT fax codes a blank row in a bit or two, whatever its width).
+uint64_t MaxExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;          // two bytes repeat one up to 128 times
+    case COMPRESSION_LZW: return 2731;             // a 12-bit code for a string of up to 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1033;
+    default: return 0;
+    }
+}
+
 // What a page holds, from its tags.
 struct Layout {
     uint32_t width = 0, height = 0;
@@ -181,6 +211,7 @@ struct Layout {
     bool readsRows = false;   // strips of contiguous samples, decoded a row at a time
     uint32_t bandRows = 0;    // rows read at once: 1, a strip's or a row of tiles' rows
     uint32_t tileWidth = 0;
+    uint16_t compression = COMPRESSION_NONE;
     const uint16_t* palette[3] = {};
 };
 
@@ -199,6 +230,7 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric))
         page.photometric = page.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
 
+    page.compression = compression;
     if (const char* name = CompressionName(compression))
         return Refuse(std::string(name) + " (it reads uncompressed, LZW, deflate, PackBits and CCITT fax)", error);
     if (!IsReadableCompression(compression) || !TIFFIsCODECConfigured(compression))
@@ -223,7 +255,7 @@ bool ReadLayout(TIFF* tiff, MemoryStream& stream, DocumentMode mode, Layout& pag
         page.colours = 4;
         break;
     }
-    default: return Refuse("TIFF colour model " + std::to_string(page.photometric) + " (it reads grey, palette, RGB and CMYK)", error);
+    default: return Refuse(UnreadPages(page.photometric) + " (it reads grey, palette, RGB and CMYK)", error);
     }
     const bool isWholeBytes = page.bits == 8 || page.bits == 16;
     const bool isLowBits = page.bits == 1 || page.bits == 2 || page.bits == 4;
@@ -413,6 +445,35 @@ bool ReadPixels(TIFF* tiff, MemoryStream& stream, const Layout& page, Document& 
     return true;
 }
 
+// Checked before the page is allocated: every strip or tile lies in the file, and together
+// they can hold the page under its compression.
+bool CheckImageData(TIFF* tiff, MemoryStream& stream, const Layout& page, std::string& error)
+{
+    const uint32_t count = page.isTiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    // Each strip or tile has its place written in the file, four bytes at the least.
+    if (count == 0 || count > stream.size / 4 + 1)
+        return Fail(stream, "its strips or tiles are damaged", error);
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const uint64_t at = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
+        const uint64_t bytes = failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &failed);
+        if (failed)
+            return Fail(stream, "its strips or tiles are damaged", error);
+        if (at > stream.size || bytes > stream.size - at)
+            return Fail(stream, "the file ends before the image does", error);
+        stored += bytes;
+    }
+    const uint64_t expansion = MaxExpansion(page.compression);
+    const uint64_t leastBytes = (uint64_t(page.width) * page.samples * page.bits + 7) / 8 * page.height;
+    if (expansion != 0 && leastBytes > stored * expansion + 1024) {
+        error = "not a readable image: the file is too small to hold the " + std::to_string(page.width) + " x " +
+                std::to_string(page.height) + " pixels it declares";
+        return false;
+    }
+    return true;
+}
+
 double DotsPerInch(TIFF* tiff, ttag_t tag)
 {
     float resolution = 0;
@@ -470,7 +531,8 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DocumentMode mode, Document& 
     decoded.fileFormat = FileFormat::TIFF;
     decoded.xDpi = DotsPerInch(tiff.get(), TIFFTAG_XRESOLUTION);
     decoded.yDpi = DotsPerInch(tiff.get(), TIFFTAG_YRESOLUTION);
-    if (!AllocatePixels(decoded, error) || !ReadPixels(tiff.get(), stream, page, decoded, error))
+    if (!CheckImageData(tiff.get(), stream, page, error) || !AllocatePixels(decoded, error) ||
+        !ReadPixels(tiff.get(), stream, page, decoded, error))
         return false;
     if (page.isPremultiplied)
         UnpremultiplyColours(decoded);

@@ -7,7 +7,10 @@
 #include <spng.h>
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +189,149 @@ void WritePng(const std::string& path, Kind kind, int bits, double dpi)
     spng_ctx_free(context);
 }
 
+// A TIFF header declaring what pihost refuses, with nothing behind it that it would reach:
+// by default a 4 x 4 grey page of one 16-byte strip just after the header.
+std::string TinyTiff(uint16_t compression, uint16_t sampleFormat, uint16_t bits, uint16_t photometric,
+                     uint32_t side = 4, uint32_t stripBytes = 16, uint16_t samples = 1)
+{
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    const Entry entries[] = {{256, 4, 1, side},        {257, 4, 1, side},      {258, 3, 1, bits},
+                             {259, 3, 1, compression}, {262, 3, 1, photometric}, {273, 4, 1, 8},
+                             {277, 3, 1, samples},     {278, 4, 1, side},      {279, 4, 1, stripBytes},
+                             {339, 3, 1, sampleFormat}};
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char(value >> (8 * i));
+    };
+    put(sizeof entries / sizeof entries[0], 2);
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(e.count, 4);
+        put(e.value, 4);
+    }
+    put(0, 4);
+    return bytes + std::string(64, '\0');
+}
+
+// The colour of an odd page at (x, y): no two rows or columns alike.
+std::array<uint8_t, 3> OddColour(int x, int y) { return {uint8_t(x * 40), uint8_t(y * 50), uint8_t(7 + x + y)}; }
+
+// A 24-bit BMP of OddColour; a negative height stores the top row first, as some writers do.
+std::string Bmp(int32_t width, int32_t height, uint32_t compression = 0)
+{
+    const uint32_t rows = uint32_t(std::abs(height)), rowBytes = (uint32_t(width) * 3 + 3) / 4 * 4;
+    std::string b = "BM";
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            b += char(value >> (8 * i));
+    };
+    put(54 + rowBytes * rows, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(uint32_t(width), 4), put(uint32_t(height), 4), put(1, 2), put(24, 2), put(compression, 4);
+    put(rowBytes * rows, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const int y = height < 0 ? int(r) : int(rows - 1 - r);
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3> rgb = OddColour(x, y);
+            b += char(rgb[2]), b += char(rgb[1]), b += char(rgb[0]);
+        }
+        b.append(rowBytes - uint32_t(width) * 3, '\0');
+    }
+    return b;
+}
+
+// The same page as a BMP of runs, each pixel a palette entry of its own: RLE8 as runs of one
+// pixel, RLE4 as rows of indices as they stand.
+std::string RleBmp(bool isRle4)
+{
+    constexpr int width = 5, height = 3;
+    std::string palette, runs;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3> rgb = OddColour(x, y);
+            palette += {char(rgb[2]), char(rgb[1]), char(rgb[0]), '\0'};
+        }
+    for (int y = height - 1; y >= 0; --y) {
+        if (isRle4) {
+            runs += {'\0', char(width)};
+            for (int x = 0; x < width; x += 2)
+                runs += char((y * width + x) << 4 | (x + 1 < width ? y * width + x + 1 : 0));
+            runs += '\0'; // three bytes of indices, padded to two words
+        } else {
+            for (int x = 0; x < width; ++x)
+                runs += {'\1', char(y * width + x)};
+        }
+        runs += {'\0', '\0'};
+    }
+    runs += {'\0', '\1'};
+    std::string b = "BM";
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            b += char(value >> (8 * i));
+    };
+    const uint32_t pixelsAt = 54 + uint32_t(palette.size());
+    put(pixelsAt + uint32_t(runs.size()), 4), put(0, 4), put(pixelsAt, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(isRle4 ? 4 : 8, 2), put(isRle4 ? 2 : 1, 4);
+    put(uint32_t(runs.size()), 4), put(2835, 4), put(2835, 4), put(width * height, 4), put(0, 4);
+    return b + palette + runs;
+}
+
+// An 8-bit RGB PNG of OddColour, with a zTXt comment of `commentBytes` and a compressed
+// colour profile of `profileBytes` if asked.
+std::string Png(uint32_t width, uint32_t height, size_t commentBytes = 0, size_t profileBytes = 0)
+{
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_ihdr header{};
+    header.width = width;
+    header.height = height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(context, &header);
+    std::string comment(commentBytes, 'a'), profile(profileBytes, '\0');
+    spng_text text{};
+    std::strcpy(text.keyword, "Comment");
+    text.type = SPNG_ZTXT;
+    text.length = comment.size();
+    text.text = comment.data();
+    if (commentBytes > 0)
+        spng_set_text(context, &text, 1);
+    spng_iccp iccp{};
+    std::strcpy(iccp.profile_name, "Profile");
+    iccp.profile_len = profile.size();
+    iccp.profile = profile.data();
+    if (profileBytes > 0)
+        spng_set_iccp(context, &iccp);
+    std::vector<uint8_t> image;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (uint8_t v : OddColour(int(x), int(y)))
+                image.push_back(v);
+    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_encode_image(context, image.data(), image.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t length = 0;
+    int error = 0;
+    void* bytes = spng_get_png_buffer(context, &length, &error);
+    std::string png(static_cast<const char*>(bytes), length);
+    std::free(bytes);
+    spng_ctx_free(context);
+    return png;
+}
+
+// A PNG holding only its header, of a page of `side` x `side`, and an empty end.
+std::string PngHeaderOnly(uint32_t side)
+{
+    std::string png = Png(1, 1);
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            png[size_t(at + i)] = char(side >> (8 * (3 - i)));
+    // The header's check sum no longer fits: it is not checked before the size is.
+    return png;
+}
+
 pihost::Document Read(const std::string& path, pihost::DocumentMode mode = pihost::DocumentMode::RGB)
 {
     pihost::Document d;
@@ -326,31 +472,6 @@ TEST(ImageFiles, UnreadableTiffsAreRefusedWithAReasonAndNoOutput)
     WriteTiff(good, Kind::Rgb, 8, {COMPRESSION_LZW, false, false, false, 0});
     const std::string page = Slurp(good);
 
-    // A header declaring what pihost refuses, with nothing behind it that it would reach.
-    auto header = [](uint16_t compression, uint16_t sampleFormat, uint16_t bits, uint16_t photometric) {
-        struct Entry {
-            uint16_t tag, type;
-            uint32_t count, value;
-        };
-        const Entry entries[] = {{256, 3, 1, 4},         {257, 3, 1, 4},      {258, 3, 1, bits},
-                                 {259, 3, 1, compression}, {262, 3, 1, photometric}, {273, 4, 1, 8},
-                                 {277, 3, 1, 1},         {278, 3, 1, 4},      {279, 4, 1, 16},
-                                 {339, 3, 1, sampleFormat}};
-        std::string bytes("II*\0\x08\0\0\0", 8);
-        auto put = [&](uint32_t value, int size) {
-            for (int i = 0; i < size; ++i)
-                bytes += char(value >> (8 * i));
-        };
-        put(sizeof entries / sizeof entries[0], 2);
-        for (const Entry& e : entries) {
-            put(e.tag, 2);
-            put(e.type, 2);
-            put(e.count, 4);
-            put(e.value, 4);
-        }
-        put(0, 4);
-        return bytes + std::string(64, '\0');
-    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -358,9 +479,9 @@ TEST(ImageFiles, UnreadableTiffsAreRefusedWithAReasonAndNoOutput)
     };
     const Case cases[] = {
         {"cut short", page.substr(0, page.size() / 2), "damaged"},
-        {"JPEG-compressed", header(COMPRESSION_JPEG, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_MINISBLACK), "JPEG-compressed TIFF"},
-        {"32-bit float", header(COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP, 32, PHOTOMETRIC_MINISBLACK), "32-bit floating-point"},
-        {"CIE Lab", header(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_CIELAB), "colour model"},
+        {"JPEG-compressed", TinyTiff(COMPRESSION_JPEG, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_MINISBLACK), "JPEG-compressed TIFF"},
+        {"32-bit float", TinyTiff(COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP, 32, PHOTOMETRIC_MINISBLACK), "32-bit floating-point"},
+        {"CIE Lab", TinyTiff(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_CIELAB), "does not read Lab TIFF"},
         {"only a signature", std::string("II*\0", 4), "damaged"},
     };
     for (const Case& c : cases) {
@@ -374,6 +495,98 @@ TEST(ImageFiles, UnreadableTiffsAreRefusedWithAReasonAndNoOutput)
         EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
         EXPECT_FALSE(Exists(output));
     }
+}
+
+// Pages as some writers store them, and with metadata far larger than their pixels, read
+// as their plain equivalents.
+TEST(ImageFiles, OddButSoundPagesAreRead)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"bottom-up BMP", Bmp(5, 3)},
+        {"top-down BMP", Bmp(5, -3)},
+        {"RLE8 BMP", RleBmp(false)},
+        {"RLE4 BMP", RleBmp(true)},
+        {"PNG with a 10 KB zTXt comment", Png(5, 3, 10000)},
+        {"PNG with a 1 MB compressed colour profile", Png(5, 3, 0, 1 << 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pihost::Document d;
+        std::string error;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        ASSERT_TRUE(pihost::DecodeDocument(bytes, c.bytes.size(), pihost::DocumentMode::RGB, d, error)) << error;
+        ASSERT_EQ(d.width, 5);
+        ASSERT_EQ(d.height, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const std::array<uint8_t, 3> rgb = OddColour(x, y);
+                EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), d.Pixel(x, y))) << x << "," << y;
+            }
+    }
+}
+
+// Damaged pages and pages pihost does not read are refused with a reason that names what
+// is wrong, before the page is allocated.
+TEST(ImageFiles, DamagedAndUnreadablePagesAreRefusedWithTheirReason)
+{
+    const std::string bmp = Bmp(64, 64), png = Png(64, 64);
+    const std::string rle8 = RleBmp(false);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"BMP cut after 200 bytes", bmp.substr(0, 200), "the file ends before the image does"},
+        {"BMP cut in its header", bmp.substr(0, 30), "the file ends before the image does"},
+        {"BMP one byte short", bmp.substr(0, bmp.size() - 1), "the file ends before the image does"},
+        {"RLE8 BMP cut in its runs", rle8.substr(0, rle8.size() - 3), "the file ends before the image does"},
+        {"BMP holding a JPEG", Bmp(4, 4, 4), "does not read BMP files holding a JPEG"},
+        {"BMP of no rows", Bmp(4, 0), "no pixels (4 x 0)"},
+        {"PNG cut in its image data", png.substr(0, png.size() / 2), "the file ends before the image does"},
+        {"74-byte PNG of 32767 x 32767", PngHeaderOnly(32767), "too small to hold the 32767 x 32767 pixels"},
+        {"TIFF whose strip runs past the end", TinyTiff(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8,
+                                                        PHOTOMETRIC_MINISBLACK, 64, 4096),
+         "the file ends before the image does"},
+        {"deflate TIFF of 32767 x 32767 in 16 bytes", TinyTiff(COMPRESSION_ADOBE_DEFLATE, SAMPLEFORMAT_UINT, 8,
+                                                               PHOTOMETRIC_MINISBLACK, 32767),
+         "too small to hold the 32767 x 32767 pixels"},
+        {"YCbCr TIFF", TinyTiff(COMPRESSION_NONE, SAMPLEFORMAT_UINT, 8, PHOTOMETRIC_YCBCR, 4, 48, 3), "does not read YCbCr TIFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto mode : {pihost::DocumentMode::RGB, pihost::DocumentMode::CMYK}) {
+            pihost::Document d;
+            std::string error;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+            EXPECT_FALSE(pihost::DecodeDocument(bytes, c.bytes.size(), mode, d, error));
+            if (mode == pihost::DocumentMode::RGB) {
+                EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            }
+            EXPECT_TRUE(d.pixels.empty());
+        }
+    }
+}
+
+// Devices and pipes are not read: they may never end (/dev/zero) or never begin (a pipe
+// with no writer). pihost says so and ends at once.
+TEST(ImageFiles, OnlyPlainFilesAreRead)
+{
+    const std::string fifo = Work() + "pipe.png", output = Work() + "out.png";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& input : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(input);
+        const Outcome o = Pihost("run " + kDist + "/Torvin.so " + input + " " + output);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("cannot read " + input + ": cannot open the file: it is a device or a pipe"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_FALSE(Exists(output));
+    }
+    std::remove(fifo.c_str());
 }
 
 } // namespace
