@@ -273,6 +273,39 @@ TEST(PihostInputs, BatchOutputPathsUseTheFolder_sSeparator)
     EXPECT_EQ(pihost::BatchOutputPath("/x/out", "a.png"), "/x/out/a.png");
 }
 
+// A pipe that nobody writes (as input) or reads (as output) once held pihost in a wait that
+// neither Ctrl-C nor a termination request ended.
+TEST(PihostInputs, WaitsOnAPipeEndWithCtrlCOrATerminationRequest)
+{
+    const std::string folder = Folder();
+    WriteSmallPage(folder + "page.png");
+    ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {"input, SIGTERM", {"run", kTorvin, folder + "fifo", folder + "out.png"}, SIGTERM},
+        {"output, Ctrl-C", {"run", kTorvin, folder + "page.png", folder + "fifo"}, SIGINT},
+        {"output, SIGTERM", {"run", kTorvin, folder + "page.png", folder + "fifo"}, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackgroundRun run(c.args);
+        // The output waits once the filter has run; the input at once (or is refused).
+        const auto started = std::chrono::steady_clock::now();
+        while (c.args[3] == folder + "fifo" && Slurp(Work() + "stdout.txt").find("result:") == std::string::npos &&
+               std::chrono::steady_clock::now() - started < kPatience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // into the wait
+        run.Signal(c.signal);
+        const Outcome o = run.Wait(std::chrono::seconds(30));
+        // An input that is not a plain file may be refused before any wait.
+        EXPECT_TRUE(o.status == 130 || (o.status == 1 && c.args[2] == folder + "fifo")) << o.status << " " << o.err;
+        EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png", "fifo"}));
+    }
+}
+
 // Process ids of the running pihost processes whose command line holds `text`.
 std::vector<pid_t> ProcessesWith(const std::string& text)
 {
