@@ -33,6 +33,20 @@ bool IsImageName(const fs::path& path)
     return extension == ".png" || extension == ".bmp" || extension == ".tif" || extension == ".tiff";
 }
 
+// `name` in `folder`, joined with the separator the folder is written with, so that a
+// printed path uses one kind; only Windows has two.
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    constexpr bool hasTwo = fs::path::preferred_separator == '\\';
+    if (folder.empty())
+        return name;
+    const char last = folder.back();
+    if (last == '/' || (hasTwo && last == '\\'))
+        return folder + name;
+    const bool usesBackslash = hasTwo && folder.find('/') == std::string::npos;
+    return folder + (usesBackslash ? "\\" : "/") + name;
+}
+
 bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std::string& error)
 {
     std::error_code code;
@@ -42,7 +56,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std:
         // Hidden files include the temporary files of outputs being written.
         if (Utf8Of(name).rfind('.', 0) == 0 || !IsImageName(name) || !entry->is_regular_file(code))
             continue;
-        found.push_back(Utf8Of(entry->path()));
+        found.push_back(Joined(folder, Utf8Of(name)));
     }
     if (code) {
         error = "cannot list " + folder + ": " + code.message();
@@ -280,17 +294,7 @@ bool ListBatchPages(const std::vector<std::string>& inputs, std::vector<std::str
 
 std::string BatchOutputPath(const std::string& outputFolder, const std::string& input)
 {
-    // Joined with the separator the folder is written with, so that a printed path uses one
-    // kind; only Windows has two.
-    const std::string name = Utf8Of(PathOf(input).filename());
-    if (outputFolder.empty())
-        return name;
-    const char last = outputFolder.back();
-    if (last == '/' || (fs::path::preferred_separator == '\\' && last == '\\'))
-        return outputFolder + name;
-    const bool usesBackslash = fs::path::preferred_separator == '\\' &&
-                               outputFolder.find('/') == std::string::npos;
-    return outputFolder + (usesBackslash ? "\\" : "/") + name;
+    return Joined(outputFolder, Utf8Of(PathOf(input).filename()));
 }
 
 ExitStatus RunBatch(const BatchJob& job, BatchServices& services)
