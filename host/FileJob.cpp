@@ -1,8 +1,8 @@
 #include "FileJob.h"
 
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <utility>
 
 #include "HostWindow.h"
@@ -245,8 +245,8 @@ ExitStatus Job::ReadImage(Document& document)
         MatColours(document, 255);
         if (!services_.isQuiet)
             services_.err << "pihost: " << job_.inputPath
-                      << " has transparent pixels; they are composited over white"
-                         " (--transparency layer hands the filter a layer instead)\n";
+                          << " has transparent pixels; they are composited over white"
+                             " (--transparency layer hands the filter a layer instead)\n";
     }
     DropTransparency(document);
     return kSuccess;
@@ -299,7 +299,8 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     if (step.step.wantsDialog) {
         window = std::make_unique<HostWindow>();
         if (window->IsMissingDisplay())
-            return Fail(kNoDisplay, "no display is available to show " + (IsChain() ? Name(step, index) + "'s" : std::string("the filter's")) +
+            return Fail(kNoDisplay, "no display is available to show " +
+                                        (IsChain() ? Name(step, index) + "'s" : std::string("the filter's")) +
                                         " dialog; " + job_.outputPath + " was not written");
         options.parentWindow = window->Handle();
     }
