@@ -11,14 +11,16 @@
 #include <thread>
 
 #include "ChildProcess.h"
-#include "ImageFile.h"
 #include "ProgressBar.h"
 #include "System.h"
+#include "TextFile.h"
 
 namespace pihost {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr size_t kMaxPageMessageBytes = size_t(64) << 10;
 
 fs::path PathOf(const std::string& utf8) { return fs::u8path(utf8); }
 std::string Utf8Of(const fs::path& path) { return path.u8string(); }
@@ -31,6 +33,20 @@ bool IsImageName(const fs::path& path)
     return extension == ".png" || extension == ".bmp" || extension == ".tif" || extension == ".tiff";
 }
 
+// `name` in `folder`, joined with the separator the folder is written with, so that a
+// printed path uses one kind; only Windows has two.
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    constexpr bool hasTwo = fs::path::preferred_separator == '\\';
+    if (folder.empty())
+        return name;
+    const char last = folder.back();
+    if (last == '/' || (hasTwo && last == '\\'))
+        return folder + name;
+    const bool usesBackslash = hasTwo && folder.find('/') == std::string::npos;
+    return folder + (usesBackslash ? "\\" : "/") + name;
+}
+
 bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std::string& error)
 {
     std::error_code code;
@@ -40,7 +56,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std:
         // Hidden files include the temporary files of outputs being written.
         if (Utf8Of(name).rfind('.', 0) == 0 || !IsImageName(name) || !entry->is_regular_file(code))
             continue;
-        found.push_back(Utf8Of(entry->path()));
+        found.push_back(Joined(folder, Utf8Of(name)));
     }
     if (code) {
         error = "cannot list " + folder + ": " + code.message();
@@ -57,17 +73,18 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std:
 
 bool ReadList(const std::string& listPath, std::vector<std::string>& pages, std::string& error)
 {
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(listPath, {}, bytes, error) != IoStatus::Done) {
+    std::string text;
+    if (!ReadTextFile(listPath, kMaxListFileBytes, text, error)) {
         error = "cannot read " + listPath + ": " + error;
         return false;
     }
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::istringstream lines(text);
     const size_t before = pages.size();
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.empty())
+        // A line of blanks is as empty as it looks.
+        if (line.find_first_not_of(" \t") != std::string::npos)
             pages.push_back(line);
     }
     if (pages.size() == before) {
@@ -130,6 +147,13 @@ ExitStatus Batch::PlanPages()
     if (code || !IsFolder(job_.outputFolder))
         return Fail(kWriteError, "cannot make the output folder " + job_.outputFolder +
                                      (code ? ": " + code.message() : std::string(": a file has that name")));
+    // A folder that takes no files would fail every page, after all the work.
+    if (!inputs.empty()) {
+        const std::string probe = BatchOutputPath(job_.outputFolder, inputs.front());
+        if (!CanCreateBeside(probe, error))
+            return Fail(kWriteError, "cannot write into the output folder " + job_.outputFolder + ": " + error +
+                                         "; nothing was run");
+    }
     std::map<std::string, std::string> inputOf;
     for (const std::string& input : inputs) {
         const std::string output = BatchOutputPath(job_.outputFolder, input);
@@ -170,11 +194,12 @@ void Batch::Start(Page& page)
 // Passes on what the page's run said (its reason, when it failed) and counts it.
 void Batch::Report(Page& page)
 {
-    std::vector<uint8_t> bytes;
     std::string error;
     std::string said;
-    if (ReadWholeFile(page.logPath, {}, bytes, error) == IoStatus::Done)
-        said.assign(bytes.begin(), bytes.end());
+    // A page says a few lines; a runaway one is cut to what a terminal can show.
+    std::error_code code;
+    if (fs::exists(PathOf(page.logPath), code) && !ReadTextFile(page.logPath, kMaxPageMessageBytes, said, error))
+        said = "pihost: the messages of " + page.input + " are not shown: " + error + "\n";
     RemoveFile(page.logPath);
     const bool hasFailed = page.status != kSuccess;
     if (!said.empty() || hasFailed) {
@@ -269,7 +294,7 @@ bool ListBatchPages(const std::vector<std::string>& inputs, std::vector<std::str
 
 std::string BatchOutputPath(const std::string& outputFolder, const std::string& input)
 {
-    return Utf8Of(PathOf(outputFolder) / PathOf(input).filename());
+    return Joined(outputFolder, Utf8Of(PathOf(input).filename()));
 }
 
 ExitStatus RunBatch(const BatchJob& job, BatchServices& services)

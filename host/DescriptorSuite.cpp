@@ -163,7 +163,7 @@ void Write(Out& out, const Descriptor& d)
 bool Read(In& in, Descriptor& d, int depth)
 {
     uint32_t magic = 0, count = 0;
-    if (depth > 16 || !in.U32(magic) || magic != kMagic || !in.U32(count))
+    if (depth > kMaxObjectDepth || !in.U32(magic) || magic != kMagic || !in.U32(count))
         return false;
     d.items.clear();
     for (uint32_t i = 0; i < count; ++i) {

@@ -46,7 +46,12 @@ struct Descriptor {
 bool operator==(const Descriptor& a, const Descriptor& b);
 bool operator==(const DescriptorItem& a, const DescriptorItem& b);
 
-// The bytes a descriptor handle holds, and back; false for bytes that are not a descriptor.
+// How deep objects may nest in a descriptor pihost keeps: far beyond what a filter records,
+// and shallow enough that reading one can never exhaust the stack.
+constexpr int kMaxObjectDepth = 16;
+
+// The bytes a descriptor handle holds, and back; false for bytes that are not a descriptor
+// (or that nest objects deeper than kMaxObjectDepth).
 std::vector<char> SerializeDescriptor(const Descriptor& descriptor);
 bool ParseDescriptor(const std::vector<char>& bytes, Descriptor& descriptor);
 

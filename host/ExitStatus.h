@@ -11,6 +11,7 @@ enum ExitStatus : int {
     kWriteError = 2,   // an output cannot be written; the target keeps its old contents
     kPluginError = 3,  // the filter answered an error; nothing was written
     kPageFailed = 4,   // a batch: some pages failed (each reported); the others were written
+    kNoDisplay = 5,    // a dialog or the About box was asked for and no display is available
     kCancelled = 130,  // Ctrl-C, or the filter answered "cancelled"; nothing was written
 };
 
@@ -25,6 +26,7 @@ constexpr ExitStatusLine kExitStatusLines[] = {
     {kWriteError, "an output could not be written (the old file, if any, is kept)"},
     {kPluginError, "the filter answered an error; nothing was written"},
     {kPageFailed, "batch: one or more pages failed (each is reported); the others were written"},
+    {kNoDisplay, "no display is available for --dialog or about; nothing was written"},
     {kCancelled, "cancelled (Ctrl-C, or the filter answered -128); nothing was written"},
 };
 

@@ -2,14 +2,18 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <utility>
 
 #include "HostWindow.h"
 #include "ImageFile.h"
 #include "LoadedModule.h"
 #include "ProgressBar.h"
+#include "SettingsGuide.h"
 #include "SettingsText.h"
 #include "System.h"
+#include "TextFile.h"
+#include "hostapi/FourCC.h"
 
 namespace pihost {
 namespace {
@@ -35,6 +39,7 @@ struct Step {
     const FilterStep& step;
     LoadedModule loaded;
     Descriptor descriptor;
+    std::set<uint32_t> keysSet; // given with --set; the others come from the settings file
     bool playsBack = false;
     RunResult run;
 };
@@ -43,7 +48,9 @@ class Job {
 public:
     Job(const FileJob& job, JobServices& services) : job_(job), services_(services) {}
     ExitStatus Run();
-    ExitStatus LoadSteps();
+    // `checksSettings`: every step's played-back settings are tried first (a batch, where
+    // every page would fail alike); otherwise only numbers the module might keep otherwise.
+    ExitStatus LoadSteps(bool checksSettings);
 
 private:
     ExitStatus Fail(ExitStatus status, const std::string& message)
@@ -52,14 +59,17 @@ private:
         return status;
     }
     bool Interrupted() const { return services_.interrupted && services_.interrupted(); }
-    bool IsChain() const { return steps_.size() > 1; }
+    bool IsChain() const { return job_.steps.size() > 1; }
     // How messages name a step: "the filter" alone, its place and menu name in a chain.
     std::string Name(const Step& step, size_t index) const
     {
         return IsChain() ? "step " + std::to_string(index + 1) + " (" + step.loaded.properties.menuName + ")"
                          : std::string("the filter");
     }
-    ExitStatus LoadStep(const FilterStep& filterStep);
+    ExitStatus LoadStep(const FilterStep& filterStep, bool checksSettings);
+    void WarnOfStrangeKeys(const Step& step);
+    ExitStatus CheckSettingsOf(const Step& step, size_t index, bool checksSettings);
+    std::string Blame(const Step& step, const SettingProblem& problem) const;
     ExitStatus CheckOutputs();
     ExitStatus ReadImage(Document& document);
     void ConvertPresetsFolder();
@@ -119,7 +129,7 @@ ExitStatus Job::CheckOutputs()
 
 // Loads a step's module and reads what it plays back: a saved recording, then the --set
 // values over it.
-ExitStatus Job::LoadStep(const FilterStep& filterStep)
+ExitStatus Job::LoadStep(const FilterStep& filterStep, bool checksSettings)
 {
     steps_.push_back(std::make_unique<Step>(filterStep));
     Step& step = *steps_.back();
@@ -135,18 +145,91 @@ ExitStatus Job::LoadStep(const FilterStep& filterStep)
                                      " plays no settings back: --set and --settings need a profile with descriptors "
                                      "(the dialog opens on the filter's remembered settings instead)");
     if (!filterStep.settingsPath.empty()) {
-        std::vector<uint8_t> bytes;
-        if (ReadWholeFile(filterStep.settingsPath, {}, bytes, error) != IoStatus::Done)
+        std::string text;
+        if (!ReadTextFile(filterStep.settingsPath, kMaxSettingsFileBytes, text, error))
             return Fail(kInputError, "cannot read " + filterStep.settingsPath + ": " + error);
-        if (!ParseSettingsFile(std::string(bytes.begin(), bytes.end()), step.descriptor, error))
+        if (!ParseSettingsFile(text, step.descriptor, error))
             return Fail(kInputError, filterStep.settingsPath + ": " + error);
+        WarnOfStrangeKeys(step);
     }
     if (!filterStep.settings.empty() && !step.loaded.hasTerminology)
         return Fail(kUsageError, filterStep.modulePath + " declares no scripting terminology, so --set has no names");
-    for (const std::string& setting : filterStep.settings)
+    for (const std::string& setting : filterStep.settings) {
         if (!ApplySetting(step.loaded.terminology, setting, step.descriptor, error))
             return Fail(kUsageError, error);
-    return kSuccess;
+        if (const TerminologyParameter* parameter = step.loaded.terminology.Find(setting.substr(0, setting.find('='))))
+            step.keysSet.insert(parameter->key);
+    }
+    return CheckSettingsOf(step, steps_.size() - 1, checksSettings);
+}
+
+// A settings file may hold keys the module does not declare, or values of another type:
+// the filter is handed them as they are, but a file of another module, or edited by hand,
+// should not pass unnoticed.
+void Job::WarnOfStrangeKeys(const Step& step)
+{
+    if (!step.loaded.hasTerminology)
+        return;
+    const std::string& path = step.step.settingsPath;
+    const std::string module = step.loaded.properties.menuName;
+    std::vector<std::string> unknown;
+    for (const DescriptorItem& item : step.descriptor.items) {
+        const TerminologyParameter* parameter = step.loaded.terminology.FindKey(item.key);
+        if (parameter == nullptr) {
+            unknown.push_back(CodeText(item.key));
+            continue;
+        }
+        const uint32_t wanted = parameter->type;
+        const bool fits = item.type == wanted ||
+                          (wanted == hostapi::FourCC("Clr ") && item.type == typeObject) ||
+                          (wanted == hostapi::FourCC("Pth ") && (item.type == typeChar || item.type == typeAlias));
+        if (!fits)
+            services_.err << "pihost: warning: " << path << ": " << CodeText(item.key) << " (" << parameter->name
+                          << ") holds a value of type " << CodeText(item.type) << ", but " << module
+                          << " takes " << CodeText(wanted) << " there\n";
+    }
+    if (!unknown.empty() && unknown.size() == step.descriptor.items.size()) {
+        services_.err << "pihost: warning: " << path << ": none of its keys is a setting of " << module
+                      << " (is it another module's settings file?): ";
+        for (size_t i = 0; i < unknown.size(); ++i)
+            services_.err << (i == 0 ? "" : ", ") << unknown[i];
+        services_.err << "\n";
+        return;
+    }
+    for (const std::string& key : unknown)
+        services_.err << "pihost: warning: " << path << ": " << key << " is not a setting of " << module
+                      << "; the filter is handed it all the same\n";
+}
+
+// "tolerance=101 (from FILE) is outside 0 to 100, ..."
+std::string Job::Blame(const Step& step, const SettingProblem& problem) const
+{
+    std::string text = problem.parameter->name + "=" + std::to_string(problem.value);
+    if (step.keysSet.count(problem.parameter->key) == 0 && !step.step.settingsPath.empty())
+        text += " (from " + step.step.settingsPath + ")";
+    return text + " " + problem.reason;
+}
+
+// A whole number outside 0 to 65535 is the kind a module may keep in fewer bits, and so
+// run with another value than the one given; pihost asks before the page is read. A batch
+// asks about every setting, since every page would fail alike. With the dialog the user
+// settles the values, so nothing is asked.
+ExitStatus Job::CheckSettingsOf(const Step& step, size_t index, bool checksSettings)
+{
+    if (!step.playsBack || step.step.wantsDialog)
+        return kSuccess;
+    bool isAsked = checksSettings;
+    for (const DescriptorItem& item : step.descriptor.items)
+        isAsked = isAsked || (item.type == typeInteger && (item.integer < 0 || item.integer > 65535));
+    SettingProblem problem;
+    if (!isAsked || CheckSettings(step.loaded, step.descriptor, problem))
+        return kSuccess;
+    const std::string where = IsChain() ? Name(step, index) + ": " : std::string();
+    if (problem.parameter == nullptr)
+        return Fail(kPluginError, where + "the filter refuses the settings played back (it answers " +
+                                      std::to_string(filterBadParameters) + ", filterBadParameters); nothing was run");
+    // A number the module would change is pihost's refusal; one it refuses is the filter's.
+    return Fail(problem.isRefused ? kPluginError : kUsageError, where + Blame(step, problem) + "; nothing was run");
 }
 
 ExitStatus Job::ReadImage(Document& document)
@@ -156,15 +239,21 @@ ExitStatus Job::ReadImage(Document& document)
     case IoStatus::Done: break;
     case IoStatus::Interrupted:
         return Fail(kCancelled, "cancelled while reading " + job_.inputPath + "; " + job_.outputPath + " was not written");
-    case IoStatus::Failed: return Fail(kInputError, "cannot read " + job_.inputPath + ": " + error);
+    case IoStatus::Failed:
+        // A wait that Ctrl-C broke off (a pipe that never delivers) fails; it is a cancel.
+        if (Interrupted())
+            return Fail(kCancelled, "cancelled while reading " + job_.inputPath + "; " + job_.outputPath +
+                                        " was not written");
+        return Fail(kInputError, "cannot read " + job_.inputPath + ": " + error);
     }
     if (!document.hasTransparency || job_.transparency == Transparency::Layer)
         return kSuccess;
     if (HasTransparentPixels(document)) {
         MatColours(document, 255);
-        services_.err << "pihost: " << job_.inputPath
-                      << " has transparent pixels; they are composited over white"
-                         " (--transparency layer hands the filter a layer instead)\n";
+        if (!services_.isQuiet)
+            services_.err << "pihost: " << job_.inputPath
+                          << " has transparent pixels; they are composited over white"
+                             " (--transparency layer hands the filter a layer instead)\n";
     }
     DropTransparency(document);
     return kSuccess;
@@ -220,6 +309,10 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     std::unique_ptr<HostWindow> window;
     if (showsDialog) {
         window = std::make_unique<HostWindow>();
+        if (window->IsMissingDisplay())
+            return Fail(kNoDisplay, "no display is available to show " +
+                                        (IsChain() ? Name(step, index) + "'s" : std::string("the filter's")) +
+                                        " dialog; " + job_.outputPath + " was not written");
         options.parentWindow = window->Handle();
     }
     if (services_.progress != nullptr)
@@ -237,9 +330,16 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     ExitStatus status = kSuccess;
     if (step.run.result == userCanceledErr || step.run.abortAnswered || Interrupted())
         status = Fail(kCancelled, "cancelled; " + job_.outputPath + " was not written");
-    else if (step.run.result != noErr)
+    else if (step.run.result != noErr) {
+        // The module says only that a setting is wrong; pihost finds which, and its range.
+        std::string blamed;
+        if (step.run.result == filterBadParameters && step.playsBack)
+            if (const SettingProblem problem = FindRefusedSetting(step.loaded, step.descriptor); problem.parameter)
+                blamed = ": " + Blame(step, problem);
         status = Fail(kPluginError, Name(step, index) + " answered " + std::to_string(step.run.result) + " (" +
-                                        ResultName(step.run.result) + "); " + job_.outputPath + " was not written");
+                                        ResultName(step.run.result) + ")" + blamed + "; " + job_.outputPath +
+                                        " was not written");
+    }
     services_.out << "result: " << step.run.result << std::endl;
     return status;
 }
@@ -252,7 +352,10 @@ ExitStatus Job::WriteOutputs(std::shared_ptr<const Document> document)
     switch (WriteDocument(image, std::move(document), services_.interrupted, error)) {
     case IoStatus::Done: break;
     case IoStatus::Interrupted: return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
-    case IoStatus::Failed: return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
+    case IoStatus::Failed:
+        if (Interrupted())
+            return Fail(kCancelled, "cancelled while writing; " + job_.outputPath + " was not written");
+        return Fail(kWriteError, "cannot write " + job_.outputPath + ": " + error);
     }
     std::vector<std::pair<std::unique_ptr<SafeOutput>, const std::string*>> settings;
     for (size_t i = 0; i < steps_.size(); ++i) {
@@ -283,10 +386,10 @@ ExitStatus Job::WriteOutputs(std::shared_ptr<const Document> document)
     return kSuccess;
 }
 
-ExitStatus Job::LoadSteps()
+ExitStatus Job::LoadSteps(bool checksSettings)
 {
     for (const FilterStep& step : job_.steps)
-        if (const ExitStatus status = LoadStep(step); status != kSuccess)
+        if (const ExitStatus status = LoadStep(step, checksSettings); status != kSuccess)
             return status;
     return kSuccess;
 }
@@ -295,7 +398,7 @@ ExitStatus Job::Run()
 {
     // Everything that can be checked before the page is read is checked for every step,
     // so a mistake in the last step's settings costs no filter run.
-    ExitStatus status = LoadSteps();
+    ExitStatus status = LoadSteps(false);
     if (status != kSuccess || (status = CheckOutputs()) != kSuccess)
         return status;
     auto document = std::make_shared<Document>();
@@ -317,7 +420,7 @@ ExitStatus RunFileJob(const FileJob& job, JobServices& services)
 
 ExitStatus CheckFileJobSteps(const FileJob& job, JobServices& services)
 {
-    return Job(job, services).LoadSteps();
+    return Job(job, services).LoadSteps(true);
 }
 
 } // namespace pihost

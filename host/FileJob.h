@@ -52,6 +52,7 @@ struct JobServices {
     InterruptCheck interrupted;
     ProgressBar* progress = nullptr;
     std::function<bool(Components&)> pickColour;
+    bool isQuiet = false; // notes (such as how transparency was handled) are not printed
 };
 
 ExitStatus RunFileJob(const FileJob& job, JobServices& services);

@@ -16,6 +16,9 @@ public:
     // The window's handle as platformData carries it; 0 where there are no windows or the
     // window could not be made.
     intptr_t Handle() const { return handle_; }
+    // True where windows exist but none can be shown (Wine without an X display): a dialog
+    // would never appear. The native build shows no windows and misses nothing.
+    bool IsMissingDisplay() const;
 
 private:
     intptr_t handle_ = 0;

@@ -9,14 +9,23 @@ namespace {
 // Blocks small enough that an interruption is noticed within a moment on a slow disk.
 constexpr size_t kBlockBytes = size_t(1) << 20;
 
-// A hidden name beside the target, unique within the process and between processes.
+// A name no file system refuses: every one takes 32 bytes, and any longer name of the
+// temporary file would be refused where the output's own name only just fits.
+constexpr size_t kShortNameBytes = 32;
+
+// A hidden name beside the target, unique within the process and between processes. It
+// carries the target's name when that keeps it short, and is short without it otherwise.
 std::string TemporaryName(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     const size_t slash = target.find_last_of("/\\");
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + "." + std::to_string(ProcessId()) +
-           "-" + std::to_string(counter++) + ".tmp";
+    const std::string name = target.substr(nameStart);
+    const std::string tag = std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    std::string temporary = "." + name + "." + tag;
+    if (temporary.size() > kShortNameBytes)
+        temporary = ".pihost-" + tag;
+    return target.substr(0, nameStart) + temporary;
 }
 
 } // namespace

@@ -213,8 +213,19 @@ bool ParseDouble(const std::string& token, double& value)
     return !token.empty() && errno == 0 && end != nullptr && *end == '\0';
 }
 
-bool ParseItems(Tokens& tokens, Descriptor& descriptor, bool nested, std::string& error)
+// A token as a message shows it: escaped, and cut short, so that a binary file given as
+// settings does not reach the terminal raw.
+std::string Shown(const std::string& token)
 {
+    constexpr size_t kShownBytes = 40;
+    return token.size() <= kShownBytes ? QuoteText(token) : QuoteText(token.substr(0, kShownBytes)) + "...";
+}
+
+// Objects are read by recursion, one level a nesting: `depth` is bounded so that a file of
+// braces cannot exhaust the stack.
+bool ParseItems(Tokens& tokens, Descriptor& descriptor, int depth, std::string& error)
+{
+    const bool nested = depth > 0;
     std::string token;
     bool isText = false;
     while (tokens.Next(token, isText)) {
@@ -228,7 +239,7 @@ bool ParseItems(Tokens& tokens, Descriptor& descriptor, bool nested, std::string
         DescriptorItem item;
         std::string typeToken, value;
         if (isText || !ParseCode(token, item.key)) {
-            error = where + "expected a key such as 'Tlrn', found " + token;
+            error = where + "expected a key such as 'Tlrn', found " + Shown(token);
             return false;
         }
         if (!tokens.Next(typeToken, isText) || isText || !ParseCode(typeToken, item.type)) {
@@ -263,9 +274,13 @@ bool ParseItems(Tokens& tokens, Descriptor& descriptor, bool nested, std::string
         case typeObject:
             ok = next(value, false) && ParseCode(value, item.code) && next(value, false) &&
                  value == "{";
+            if (ok && depth == kMaxObjectDepth) {
+                error = where + "objects nest more than " + std::to_string(kMaxObjectDepth) + " deep";
+                return false;
+            }
             if (ok) {
                 item.object = std::make_shared<Descriptor>();
-                if (!ParseItems(tokens, *item.object, true, error))
+                if (!ParseItems(tokens, *item.object, depth + 1, error))
                     return false;
             }
             break;
@@ -318,7 +333,13 @@ bool ApplySetting(const Terminology& terminology, const std::string& assignment,
     switch (parameter->type) {
     case typeInteger:
         if (!ParseInteger(value, INT32_MIN, INT32_MAX, number)) {
-            error = label + " takes a decimal integer, not \"" + value + "\"";
+            // A number too large for any setting is told as such, not as one that is not a number.
+            const size_t digits = value.find_first_not_of("+-") == 1 ? 1 : 0;
+            const bool isNumber = !value.empty() && value.size() > digits &&
+                                  value.find_first_not_of("0123456789", digits) == std::string::npos;
+            error = isNumber ? parameter->name + "=" + value + " is outside " + std::to_string(INT32_MIN) + " to " +
+                                   std::to_string(INT32_MAX) + ", the whole numbers a setting can hold"
+                             : label + " takes a decimal integer, not \"" + value + "\"";
             return false;
         }
         descriptor.Set(DescriptorItem::Integer(parameter->key, int32_t(number)));
@@ -385,9 +406,14 @@ std::string FormatSettingsFile(const Descriptor& descriptor)
 
 bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::string& error)
 {
+    // A text file holds no zero bytes; an image or a module given by mistake does.
+    if (const size_t zero = text.find('\0'); zero != std::string::npos) {
+        error = "not a settings file: it holds binary data (a zero byte at offset " + std::to_string(zero) + ")";
+        return false;
+    }
     Tokens tokens(text);
     Descriptor parsed;
-    if (!ParseItems(tokens, parsed, false, error))
+    if (!ParseItems(tokens, parsed, 0, error))
         return false;
     descriptor = std::move(parsed);
     return true;

@@ -55,6 +55,7 @@ struct Option {
     Scope scope;
     const char* help;
     std::function<bool(Command&, FilterStep&, const std::string&)> apply;
+    const char* accepts = nullptr; // what a refused value is told, when more than `value` says
 };
 
 const std::vector<Option>& Options()
@@ -123,12 +124,14 @@ const std::vector<Option>& Options()
          [](Command& c, FilterStep&, const std::string&) { c.isQuiet = true; return true; }},
         {"--out", "FOLDER", Scope::Batch, "where the pages go, each under its input's file name (made if missing)",
          [](Command& c, FilterStep&, const std::string& v) { c.batch.outputFolder = v; return true; }},
-        {"--jobs", "N", Scope::Batch, "pages at once (default: one per processor)",
+        {"--jobs", "N", Scope::Batch, "pages at once, 1 to 1024 (default: one per processor)",
          [](Command& c, FilterStep&, const std::string& v) {
+             if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos)
+                 return false;
              c.batch.jobs = std::atoi(v.c_str());
-             return v.find_first_not_of("0123456789") == std::string::npos && c.batch.jobs >= 1 &&
-                    c.batch.jobs <= 1024;
-         }},
+             return c.batch.jobs >= 1 && c.batch.jobs <= 1024;
+         },
+         "N, a whole number from 1 to 1024"},
     };
     return options;
 }
@@ -183,9 +186,11 @@ std::string Usage()
 
 bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
+// The mistake and where the help is: the whole help would bury the one line that matters.
 ExitStatus UsageError(const std::string& message)
 {
-    std::cerr << "pihost: " << message << "\n" << Usage();
+    std::cerr << "pihost: " << message << "\n"
+              << "pihost: `pihost --help` lists the commands and options\n";
     return pihost::kUsageError;
 }
 
@@ -211,7 +216,8 @@ ExitStatus ParseOptions(const std::vector<std::string>& args, size_t first, bool
             value = args[++i];
         }
         if (!option->apply(command, command.job.steps.back(), value))
-            return UsageError(std::string(option->name) + " takes " + option->value + ", not \"" + value + "\"");
+            return UsageError(std::string(option->name) + " takes " +
+                              (option->accepts != nullptr ? option->accepts : option->value) + ", not \"" + value + "\"");
         if (option->scope != Scope::Batch) {
             command.stepOptions.push_back(args[i - (option->value ? 1 : 0)]);
             if (option->value)
@@ -251,7 +257,7 @@ ExitStatus Run(const std::vector<std::string>& args)
 
     pihost::ProgressBar progress(pihost::IsStandardErrorTerminal());
     pihost::JobServices services{Printed(command.isQuiet), std::cerr, pihost::IsInterruptRequested,
-                                 command.isQuiet ? nullptr : &progress, pihost::PickSystemColour};
+                                 command.isQuiet ? nullptr : &progress, pihost::PickSystemColour, command.isQuiet};
     pihost::InstallInterruptHandler();
     return pihost::RunFileJob(command.job, services);
 }
@@ -314,6 +320,10 @@ ExitStatus About(const std::vector<std::string>& args)
     }
     // The About box is modal over the host's window and returns when it is closed.
     const pihost::HostWindow window;
+    if (window.IsMissingDisplay()) {
+        std::cerr << "pihost: no display is available to show the About box of " << args[0] << "\n";
+        return pihost::kNoDisplay;
+    }
     const int16_t result = pihost::RunAbout(module.Entry(), window.Handle());
     std::cout << "result: " << result << std::endl;
     return result == 0 ? pihost::kSuccess : pihost::kPluginError;

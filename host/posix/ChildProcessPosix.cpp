@@ -1,6 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +10,7 @@
 #include <cstring>
 
 #include "host/ChildProcess.h"
-
-extern char** environ;
+#include "host/ExitStatus.h"
 
 namespace pihost {
 
@@ -27,20 +26,59 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    pid_t pid = 0;
-    const int result = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        error = std::strerror(result);
+    // The child reports a failure before its program runs through this pipe; a successful
+    // exec closes it empty.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
         return false;
     }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // Only calls that are safe after fork from here on. The page ends with its batch,
+        // however the batch ends (even kill -9): it is told as if cancelled, and cleans up.
+        // A batch that ended before the request took hold is noticed by the changed parent.
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigaction(SIGTERM, &plain, nullptr); // the batch's own handler would swallow it
+        const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int failure = 0;
+        if (nothing < 0 || log < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(nothing, STDOUT_FILENO) < 0 ||
+            dup2(log, STDERR_FILENO) < 0 || prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+            failure = errno;
+        if (failure == 0 && getppid() != parent)
+            _exit(kCancelled);
+        if (failure == 0) {
+            execv(argv[0], argv.data());
+            failure = errno;
+        }
+        ssize_t ignored = write(report[1], &failure, sizeof(failure));
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int failure = 0;
+    ssize_t got = 0;
+    do
+        got = read(report[0], &failure, sizeof(failure));
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
     handle_ = pid;
     hasEnded_ = false;
+    if (got == ssize_t(sizeof(failure))) {
+        waitpid(pid, nullptr, 0);
+        hasEnded_ = true;
+        error = std::strerror(failure);
+        return false;
+    }
     return true;
 }
 

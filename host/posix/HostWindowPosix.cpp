@@ -5,5 +5,6 @@ namespace pihost {
 
 HostWindow::HostWindow() = default;
 HostWindow::~HostWindow() = default;
+bool HostWindow::IsMissingDisplay() const { return false; }
 
 } // namespace pihost

@@ -34,8 +34,9 @@ void InstallInterruptHandler()
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // Slow system calls resume: the host polls the flag, it needs no EINTR.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that waits on something outside (a pipe, a terminal, a pipe's
+    // reader) returns EINTR, so that no wait outlasts Ctrl-C or a termination request.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
@@ -99,7 +100,7 @@ bool SystemFile::Read(uint8_t* data, size_t size, size_t& read, std::string& err
             read = size_t(n);
             return true;
         }
-        if (errno != EINTR) {
+        if (errno != EINTR || IsInterruptRequested()) {
             error = Reason();
             return false;
         }
@@ -110,7 +111,7 @@ bool SystemFile::Write(const uint8_t* data, size_t size, std::string& error)
 {
     while (size > 0) {
         const ssize_t n = ::write(int(handle_), data, size);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR && !IsInterruptRequested())
             continue;
         if (n <= 0) {
             error = n < 0 ? Reason() : "nothing could be written";

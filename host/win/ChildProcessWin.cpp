@@ -38,6 +38,25 @@ HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD creation)
                        creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The pages' job: closing its last handle ends every process in it, and the system closes
+// it when this process ends, however it ends. Made once, kept open until then.
+HANDLE PagesJob()
+{
+    static const HANDLE job = [] {
+        const HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        if (created == nullptr)
+            return HANDLE(nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            CloseHandle(created);
+            return HANDLE(nullptr);
+        }
+        return created;
+    }();
+    return job;
+}
+
 } // namespace
 
 ChildProcess::~ChildProcess()
@@ -72,8 +91,11 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
     startup.hStdError = log;
     PROCESS_INFORMATION process{};
     const std::wstring program = WideFromUtf8(arguments.at(0));
-    const BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    // The child starts suspended and joins the pages' job before it runs a single step. A
+    // system without jobs (an old one, inside a job that forbids more) still runs the page.
+    const HANDLE job = PagesJob();
+    const BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                        nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
     CloseHandle(nothing);
     CloseHandle(log);
@@ -81,6 +103,9 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
         error = SystemErrorText(startError);
         return false;
     }
+    if (job != nullptr)
+        AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     handle_ = reinterpret_cast<intptr_t>(process.hProcess);
     hasEnded_ = false;

@@ -13,6 +13,8 @@ HostWindow::HostWindow()
     handle_ = reinterpret_cast<intptr_t>(window);
 }
 
+bool HostWindow::IsMissingDisplay() const { return handle_ == 0; }
+
 HostWindow::~HostWindow()
 {
     if (handle_ != 0)

@@ -70,7 +70,8 @@ TEST(PihostChain, AStepThatFailsWritesNothing)
         std::string message;
     } cases[] = {
         {"the second step refuses its settings", kTorvin + " --set tolerance=101", 3,
-         "step 2 (Torvin v2.2) answered -30100 (filterBadParameters); " + folder + "out.png was not written"},
+         "step 2 (Torvin v2.2) answered -30100 (filterBadParameters): tolerance=101 is outside 0 to 100, the range "
+         "the module accepts; " + folder + "out.png was not written"},
         {"the second step's setting has no such name", kSarvel + " --set depth=3", 1, "depth"},
         {"the second module is missing", folder + "Nothing.so", 1, "cannot load " + folder + "Nothing.so"},
         {"the second step saves over the first's", kSarvel + " --save-settings " + folder + "torvin.txt", 1,

@@ -128,7 +128,7 @@ TEST_F(PihostScripting, BadSettingsStopBeforeAnyStep)
     } cases[] = {
         {"--set nosuch=1", "no setting named \"nosuch\""},
         {"--set tolerance=12x", "tolerance takes a decimal integer"},
-        {"--set tolerance=99999999999", "tolerance takes a decimal integer"},
+        {"--set tolerance=99999999999", "tolerance=99999999999 is outside -2147483648 to 2147483647"},
         {"--set randomcolors=maybe", "randomcolors takes true, false, 1 or 0"},
         {"--set fillcolor=1,2", "fillcolor takes a colour R,G,B"},
         {"--set fillcolor=1,2,65536", "fillcolor takes a colour R,G,B"},

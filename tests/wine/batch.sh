@@ -28,8 +28,9 @@ bash "$here/../../cmake/wine-run.sh" "$windows_dist/pihost.exe" batch "${steps[@
   --out "$work/windows" --jobs 2 "$work/in" >"$work/windows.txt" 2>"$work/windows.err"
 windows_status=$?
 
-# The output folder's name differs, and Windows joins a path with a backslash.
-tr -d '\r' <"$work/windows.txt" | sed -e 's#\\#/#g' -e "s#$work/windows/#OUT/#" >"$work/windows.lf.txt"
+# The output folder's name differs; a page's path joins the folder with the folder's own
+# separator, so the lines are otherwise the same.
+tr -d '\r' <"$work/windows.txt" | sed -e "s#$work/windows/#OUT/#" >"$work/windows.lf.txt"
 sed -e "s#$work/native/#OUT/#" "$work/native.txt" >"$work/native.lf.txt"
 failed=0
 [ "$native_status" = 4 ] && [ "$windows_status" = 4 ] || { echo "exit status: native $native_status, Windows $windows_status (4 expected)"; failed=1; }

@@ -7,6 +7,9 @@
 set -uo pipefail
 native_dist=$1 windows_dist=$2 work=$3 folder=$4
 here=$(cd "$(dirname "$0")" && pwd)
+# Skipped (77) where the build's programs cannot start, as 32-bit ones cannot without a
+# 32-bit loader or kernel support.
+bash "$here/../../cmake/wine-run.sh" --can-start "$windows_dist/pihost.exe" || exit 77
 rm -rf "$work" && mkdir -p "$work"
 export XDG_CONFIG_HOME="$work/config"
 
