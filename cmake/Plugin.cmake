@@ -15,8 +15,13 @@ function(korvane_add_plugin name)
     target_link_libraries(${name} PRIVATE framework_generic_dialog)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "")
-  # PluginMain lives in the framework library and nothing in the module calls it.
-  target_link_options(${name} PRIVATE -Wl,--undefined=PluginMain)
+  # PluginMain lives in the framework library and nothing in the module calls it. On 32-bit
+  # Windows the symbol of a C function carries a leading underscore (the export does not).
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${name} PRIVATE -Wl,--undefined=_PluginMain)
+  else()
+    target_link_options(${name} PRIVATE -Wl,--undefined=PluginMain)
+  endif()
   if(WIN32)
     set_target_properties(${name} PROPERTIES SUFFIX ".8bf")
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)

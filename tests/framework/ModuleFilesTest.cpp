@@ -210,8 +210,9 @@ TEST(ModuleFiles, EachBuildIsOfItsKindAndExportsUndecoratedNames)
             EXPECT_NE(std::find(exports.begin(), exports.end(), "PluginMain"), exports.end());
             for (const std::string& name : exports)
                 EXPECT_EQ(name.find('@'), std::string::npos) << name;
-            if (std::string(file) == "Torvin.8bf")
+            if (std::string(file) == "Torvin.8bf") {
                 EXPECT_NE(std::find(exports.begin(), exports.end(), "GenericProc"), exports.end());
+            }
         }
     }
     if (builds == 0)

@@ -2,6 +2,7 @@
 // parser of this test's own, and pihost's reader on damaged resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +146,23 @@ TEST(ModuleResources, TheEntryPointPropertyMatchesTheDocumentedBytes)
                                         0x0C, 0, 0, 0}) + "PluginMain" + Bytes({0, 0});
     const std::string all(pipl.begin(), pipl.end());
     EXPECT_NE(all.find(expected), std::string::npos);
+}
+
+// A module for the other kind of Windows host names its entry point under the other key:
+// this host sees it, lists it, and takes no entry point from it.
+TEST(ModuleResources, AnEntryPointForTheOtherKindOfCodeIsListedButNotTaken)
+{
+    std::vector<uint8_t> pipl = Resource("Torvin.so", "PIPL");
+    const std::vector<uint8_t> ownKey = {'4', '6', '6', '8'}, otherKey = {'6', '8', 'x', 'w'}; // '8664', 'wx86'
+    const auto key = std::search(pipl.begin(), pipl.end(), ownKey.begin(), ownKey.end());
+    ASSERT_NE(key, pipl.end());
+    std::copy(otherKey.begin(), otherKey.end(), key);
+    pihost::PropertyList list;
+    std::string error;
+    ASSERT_TRUE(pihost::ParsePropertyList(pipl, list, error)) << error;
+    EXPECT_EQ(list.entryPoint, "");
+    EXPECT_EQ(list.otherEntryPoint, "PluginMain");
+    EXPECT_NE(pihost::DescribePropertyList(list).find("  'wx86' \"PluginMain\"\n"), std::string::npos);
 }
 
 TEST(ModuleResources, TerminologiesDeclareOneEventWithTheModulesKeys)
