@@ -193,12 +193,17 @@ private:
                   [](const Group& l, const Group& r) { return l.order < r.order; });
         std::vector<Entry> entries;
         entries.reserve(4 * std::size_t(rings) * (rings + 1));
+        std::vector<std::size_t> fourGroups;
+        fourGroups.reserve(2 * std::size_t(rings) + 2);
         for (const Group& g : groups) {
             OffsetEntry group[8];
             const int count = WriteGroup(g.a, g.i, group);
+            if (count == 4)
+                fourGroups.push_back(entries.size());
             for (int k = 0; k < count; ++k)
                 entries.push_back(Entry{group[k].dx, group[k].dy});
         }
+        fourGroups_.swap(fourGroups);
         std::vector<std::size_t> squareIndex(std::size_t(rings) + 1, 0);
         for (uint32_t r = 1; r <= rings; ++r)
             squareIndex[r] = FirstAbove(entries, uint64_t(r) * r - 1);
@@ -220,6 +225,11 @@ private:
     uint32_t rings_ = 0;
     std::vector<Entry> entries_;
     std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
+    std::vector<std::size_t> fourGroups_;  // first entry of each axis and diagonal group
+
+public:
+    // The axis and diagonal groups, by their first entries in table order.
+    const std::vector<std::size_t>& FourGroups() const { return fourGroups_; }
 };
 
 // A search gives up after this many offsets in a row outside the image, as
@@ -273,6 +283,22 @@ inline uint64_t RunFreeKey(uint32_t left, uint32_t right, uint32_t up, uint32_t 
                  square(uint64_t(right) + 1) + square(uint64_t(right) + 2));
     const uint64_t oddRun = std::max(square(uint64_t(std::max(left, up)) + 1), firstBelowOut);
     return std::max(best, std::min(quarter, oddRun - 1));
+}
+
+// The largest key up to which one place of the eight-offset groups stays inside for every
+// such group: up to it, eight offsets in a row outside must take in an axis or diagonal
+// group (see RunFreeKey), so only the few offsets around those need a look.
+inline uint64_t EightGroupRunFreeKey(uint32_t left, uint32_t right, uint32_t up, uint32_t down)
+{
+    auto square = [](uint64_t v) { return v * v; };
+    const uint32_t across[8] = {right, down, up, right, left, up, down, left};
+    const uint32_t along[8] = {down, right, right, up, up, left, left, down};
+    uint64_t best = 0;
+    for (int k = 0; k < 8; ++k)
+        best = std::max(best, std::min(square(std::max<uint64_t>(uint64_t(along[k]) + 1, 2)) + 1,
+                                       square(uint64_t(across[k]) + 1) +
+                                           square(uint64_t(across[k]) + 2)) - 1);
+    return best;
 }
 
 // No source lies nearer than this squared distance: the walk may step over all offsets
@@ -343,6 +369,47 @@ private:
                uint32_t(y + entry.dy) < uint32_t(in_.height);
     }
 
+    // Where no eight offsets in a row outside can lie wholly in keys up to `lastKey`, how
+    // much further that holds below `blackBelow`: up to the eight-offset groups' own limit,
+    // looking only at the offsets around each axis and diagonal group beyond `lastKey`,
+    // and stopping short of the first such group with eight outside around it. The walk
+    // starts at entry `i` with `rejected` offsets outside in a row before it.
+    uint64_t Beyond(int32_t x, int32_t y, std::size_t i, int rejected, uint64_t lastKey,
+                    BlackBelowKey blackBelow)
+    {
+        const uint32_t left = uint32_t(x), right = uint32_t(in_.width - 1 - x);
+        const uint32_t up = uint32_t(y), down = uint32_t(in_.height - 1 - y);
+        // Past every edge each group lies wholly outside: no need to look further.
+        const uint64_t farthest = uint64_t(std::max({left, right, up, down})) + 2;
+        const uint64_t highest = std::min({EightGroupRunFreeKey(left, right, up, down),
+                                           blackBelow - 1, table_.ReachKey(),
+                                           farthest * farthest});
+        if (highest <= lastKey)
+            return lastKey;
+        table_.GrowTo(SquareRootFloor(highest) + 1);
+        const auto* entries = table_.Entries();
+        const std::size_t limit = table_.Limit();
+        const std::vector<std::size_t>& fours = table_.FourGroups();
+        // Groups whose surroundings lie wholly up to lastKey hold no such run.
+        const std::size_t known = table_.FirstAbove(lastKey);
+        const std::size_t from = known > 12 ? known - 12 : 0;
+        for (auto g = std::lower_bound(fours.begin(), fours.end(), from); g != fours.end(); ++g) {
+            const uint64_t key = Table::KeyOf(entries[*g]);
+            if (key > highest)
+                break;
+            // A run here may take in the offsets outside just before the start.
+            const std::size_t first = *g >= i + 7 ? *g - 7 : i;
+            const std::size_t end = std::min(limit, *g + 4 + 7);
+            int outside = first == i ? rejected : 0;
+            for (std::size_t k = first; k < end; ++k) {
+                outside = IsInside(x, y, entries[k]) ? 0 : outside + 1;
+                if (outside == kRejectLimit)
+                    return std::max(lastKey, uint64_t(Table::KeyOf(entries[first])) - 1);
+            }
+        }
+        return highest;
+    }
+
     // Steps from entry `i`, the first of its key, over the offsets that can neither hold a
     // source (below `blackBelow`) nor end the search on eight outside (RunFreeKey), giving
     // the walk the state it would have reached there: the radius carried, the trailing
@@ -358,7 +425,8 @@ private:
         const uint32_t left = uint32_t(x), right = uint32_t(in_.width - 1 - x);
         const uint32_t up = uint32_t(y), down = uint32_t(in_.height - 1 - y);
         const uint64_t startKey = Table::KeyOf(table_.Entries()[i]);
-        const uint64_t lastKey = std::min(RunFreeKey(left, right, up, down), blackBelow - 1);
+        uint64_t lastKey = std::min(RunFreeKey(left, right, up, down), blackBelow - 1);
+        lastKey = Beyond(x, y, i, rejected, std::max(lastKey, startKey - 1), blackBelow);
         if (lastKey <= startKey)
             return false;
         // The last axis offset inside on the way sets the radius carried.
