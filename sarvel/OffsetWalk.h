@@ -386,14 +386,26 @@ private:
                                            farthest * farthest});
         if (highest <= lastKey)
             return lastKey;
-        table_.GrowTo(SquareRootFloor(highest) + 1);
-        const auto* entries = table_.Entries();
-        const std::size_t limit = table_.Limit();
-        const std::vector<std::size_t>& fours = table_.FourGroups();
+        const uint32_t highestRing = SquareRootFloor(highest) + 1;
         // Groups whose surroundings lie wholly up to lastKey hold no such run.
         const std::size_t known = table_.FirstAbove(lastKey);
         const std::size_t from = known > 12 ? known - 12 : 0;
-        for (auto g = std::lower_bound(fours.begin(), fours.end(), from); g != fours.end(); ++g) {
+        // Growing keeps the entries already there in their places, and so the groups.
+        std::size_t at = std::size_t(std::lower_bound(table_.FourGroups().begin(),
+                                                      table_.FourGroups().end(), from) -
+                                     table_.FourGroups().begin());
+        for (;;) {
+            // The table grows only as far as the look goes.
+            const std::vector<std::size_t>& fours = table_.FourGroups();
+            if (at + 1 >= fours.size() && table_.RingCount() < highestRing && table_.MayGrow()) {
+                table_.GrowTo(std::min(highestRing, table_.RingCount() + 1));
+                continue;
+            }
+            if (at == fours.size())
+                break;
+            const auto g = fours.begin() + std::ptrdiff_t(at++);
+            const auto* entries = table_.Entries();
+            const std::size_t limit = table_.Limit();
             const uint64_t key = Table::KeyOf(entries[*g]);
             if (key > highest)
                 break;
