@@ -301,6 +301,15 @@ inline uint64_t EightGroupRunFreeKey(uint32_t left, uint32_t right, uint32_t up,
     return best;
 }
 
+// Asked now and then during a long search whether to give it up.
+class WalkStop {
+public:
+    virtual bool IsStopRequested() = 0;
+
+protected:
+    ~WalkStop() = default;
+};
+
 // No source lies nearer than this squared distance: the walk may step over all offsets
 // below it. Zero: nothing known.
 using BlackBelowKey = uint64_t;
@@ -315,6 +324,11 @@ public:
           painter_{input.planes, input.planeStep, output.planeStep}, paintsWhite_(paintsWhite)
     {
     }
+
+    // A search asks `stop` (may be null) now and then; once it answered true the search
+    // and every later one give up at once, painting nothing.
+    void SetStop(WalkStop* stop) { stop_ = stop; }
+    bool IsStopped() const { return isStopped_; }
 
     // The search as the pass describes it: from the radius one less than the one carried
     // from the previous pixel. Paints the output pixel; answers the radius to carry on.
@@ -363,6 +377,13 @@ public:
 private:
     using Entry = typename Table::Entry;
 
+    bool IsStopRequested()
+    {
+        if (!isStopped_ && stop_ != nullptr && stop_->IsStopRequested())
+            isStopped_ = true;
+        return isStopped_;
+    }
+
     bool IsInside(int32_t x, int32_t y, const Entry& entry) const
     {
         return uint32_t(x + entry.dx) < uint32_t(in_.width) &&
@@ -403,6 +424,8 @@ private:
             }
             if (at == fours.size())
                 break;
+            if ((at & 0xFF) == 0 && IsStopRequested())
+                return lastKey;
             const auto g = fours.begin() + std::ptrdiff_t(at++);
             const auto* entries = table_.Entries();
             const std::size_t limit = table_.Limit();
@@ -490,6 +513,8 @@ private:
         const auto* entries = table_.Entries();
         std::size_t limit = table_.Limit();
         while (!isExhausted) {
+            if ((i & 0xFFF) == 0 && IsStopRequested())
+                return uint16_t(carried);
             if (i >= limit) {
                 if (!table_.MayGrow())
                     break; // nothing within reach
@@ -529,4 +554,6 @@ private:
     const Black black_;
     const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
+    WalkStop* stop_ = nullptr;
+    bool isStopped_ = false;
 };
