@@ -112,11 +112,11 @@ private:
 };
 
 
-// The same order built at once from the rule that orders equal distances (KeyGroups.h),
-// for the fast pass: groups by key, the larger ring first, the axis groups built by
-// construction after the others of their key. It grows by half its rings at a time up
-// to the reach, so deep searches cost a few sorts instead of a merge per ring, and holds
-// 4 bytes an offset.
+// The same order built from the rule that orders equal distances (KeyGroups.h), for the
+// fast pass: groups by key, the larger ring first, the axis groups built by construction
+// after the others of their key. Growing adds the rings' new keys behind the old ones,
+// sorting only those, so deep searches cost about one sort of what they reach instead of
+// a merge per ring; it holds 4 bytes an offset.
 class OrderedTable {
 public:
     struct Entry {
@@ -128,7 +128,8 @@ public:
         : reach_(std::max<uint32_t>(reach, 1)), rowBytes_(input.rowBytes),
           columnStep_(input.columnStep)
     {
-        Build(std::min<uint32_t>(reach_, CPixelDistance::kBuiltRings));
+        squareIndex_.assign(1, 0);
+        GrowTo(CPixelDistance::kBuiltRings);
     }
 
     // Grows when a radius carried from a search that ran out lies beyond the table.
@@ -141,12 +142,14 @@ public:
     const Entry* Entries() const { return entries_.data(); }
     uint32_t RingCount() const { return rings_; }
     bool MayGrow() const { return rings_ < reach_; }
-    void Grow() { GrowTo(rings_ + 1); }
-    // At least `rings` rings, or the reach.
+    // A quarter more rings, or the reach.
+    void Grow() { GrowTo(rings_ + std::max<uint32_t>(8, rings_ / 4)); }
+    // Rings up to `rings`, or the reach. Entries already there keep their places.
     void GrowTo(uint32_t rings)
     {
-        if (rings > rings_ && rings_ < reach_)
-            Build(std::min(reach_, std::max(rings, rings_ + rings_ / 2)));
+        rings = std::min(rings, reach_);
+        if (rings > rings_)
+            Extend(rings);
     }
     uint64_t ReachKey() const { return uint64_t(reach_) * reach_; }
     int64_t InBytes(const Entry& entry) const
@@ -160,63 +163,49 @@ public:
     // First entry of key above `key`; Limit() when the table holds none.
     std::size_t FirstAbove(uint64_t key) const
     {
-        std::size_t lo = 0, hi = entries_.size();
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (KeyOf(entries_[mid]) <= key)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
+        return std::size_t(std::upper_bound(entries_.begin(), entries_.end(), key,
+                                            [](uint64_t k, const Entry& e) { return k < KeyOf(e); }) -
+                           entries_.begin());
     }
+    // The axis and diagonal groups, by their first entries in table order.
+    const std::vector<std::size_t>& FourGroups() const { return fourGroups_; }
 
 private:
-    void Build(uint32_t rings)
+    // Adds the groups of keys above rings_^2 up to rings^2, in order.
+    void Extend(uint32_t rings)
     {
         // A group as one sortable number: key, then its place among the key's groups.
         struct Group {
             uint64_t order;
             int32_t a, i;
         };
-        const uint64_t topKey = uint64_t(rings) * rings;
+        const uint64_t lowKey = uint64_t(rings_) * rings_, topKey = uint64_t(rings) * rings;
         std::vector<Group> groups;
-        groups.reserve(std::size_t(topKey) * 4 / 5 + 16);
-        for (uint32_t a = 1; a <= rings; ++a)
-            for (uint32_t i = 0; i <= a && uint64_t(a) * a + uint64_t(i) * i <= topKey; ++i) {
-                const uint64_t key = uint64_t(a) * a + uint64_t(i) * i;
+        for (uint32_t a = 1; a <= rings; ++a) {
+            const uint64_t aa = uint64_t(a) * a;
+            // i from the first with a key above lowKey to the last up to topKey, at most a.
+            uint32_t i = aa > lowKey ? 0 : SquareRootFloor(lowKey - aa) + 1;
+            for (; i <= a && aa + uint64_t(i) * i <= topKey; ++i) {
+                const uint64_t key = aa + uint64_t(i) * i;
                 const bool isBuiltAxis = i == 0 && a <= CPixelDistance::kBuiltRings;
                 const uint64_t place = isBuiltAxis ? 0xFFFF : 0xFFFF - a;
                 groups.push_back(Group{key << 17 | place, int32_t(a), int32_t(i)});
             }
+        }
         std::sort(groups.begin(), groups.end(),
                   [](const Group& l, const Group& r) { return l.order < r.order; });
-        std::vector<Entry> entries;
-        entries.reserve(4 * std::size_t(rings) * (rings + 1));
-        std::vector<std::size_t> fourGroups;
-        fourGroups.reserve(2 * std::size_t(rings) + 2);
+        entries_.reserve(4 * std::size_t(rings) * (rings + 1));
         for (const Group& g : groups) {
             OffsetEntry group[8];
             const int count = WriteGroup(g.a, g.i, group);
             if (count == 4)
-                fourGroups.push_back(entries.size());
+                fourGroups_.push_back(entries_.size());
             for (int k = 0; k < count; ++k)
-                entries.push_back(Entry{group[k].dx, group[k].dy});
+                entries_.push_back(Entry{group[k].dx, group[k].dy});
         }
-        fourGroups_.swap(fourGroups);
-        std::vector<std::size_t> squareIndex(std::size_t(rings) + 1, 0);
-        for (uint32_t r = 1; r <= rings; ++r)
-            squareIndex[r] = FirstAbove(entries, uint64_t(r) * r - 1);
-        entries_.swap(entries);
-        squareIndex_.swap(squareIndex);
+        for (uint32_t r = rings_ + 1; r <= rings; ++r)
+            squareIndex_.push_back(FirstAbove(uint64_t(r) * r - 1));
         rings_ = rings;
-    }
-
-    static std::size_t FirstAbove(const std::vector<Entry>& entries, uint64_t key)
-    {
-        return std::size_t(std::upper_bound(entries.begin(), entries.end(), key,
-                                            [](uint64_t k, const Entry& e) { return k < KeyOf(e); }) -
-                           entries.begin());
     }
 
     const uint32_t reach_;
@@ -226,10 +215,6 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
     std::vector<std::size_t> fourGroups_;  // first entry of each axis and diagonal group
-
-public:
-    // The axis and diagonal groups, by their first entries in table order.
-    const std::vector<std::size_t>& FourGroups() const { return fourGroups_; }
 };
 
 // A search gives up after this many offsets in a row outside the image, as
@@ -377,6 +362,18 @@ public:
 private:
     using Entry = typename Table::Entry;
 
+    // Rings up to `rings` a few at a time, asking to stop between; false when stopped.
+    bool GrowTableTo(uint32_t rings)
+    {
+        while (table_.RingCount() < rings && table_.MayGrow()) {
+            if (IsStopRequested())
+                return false;
+            table_.GrowTo(std::min(rings, uint32_t(table_.RingCount()) + kGrowthRings));
+        }
+        return true;
+    }
+    static constexpr uint32_t kGrowthRings = 64;
+
     bool IsStopRequested()
     {
         if (!isStopped_ && stop_ != nullptr && stop_->IsStopRequested())
@@ -419,7 +416,8 @@ private:
             // The table grows only as far as the look goes.
             const std::vector<std::size_t>& fours = table_.FourGroups();
             if (at + 1 >= fours.size() && table_.RingCount() < highestRing && table_.MayGrow()) {
-                table_.GrowTo(std::min(highestRing, table_.RingCount() + 1));
+                if (!GrowTableTo(std::min(highestRing, table_.RingCount() + kGrowthRings)))
+                    return lastKey;
                 continue;
             }
             if (at == fours.size())
@@ -478,7 +476,8 @@ private:
             isExhausted = true;
             return true;
         }
-        table_.GrowTo(SquareRootFloor(lastKey) + 1);
+        if (!GrowTableTo(SquareRootFloor(lastKey) + 1))
+            return false;
         const auto* entries = table_.Entries();
         const std::size_t end = table_.FirstAbove(lastKey);
         int trailing = 0;
