@@ -194,7 +194,10 @@ private:
         }
         std::sort(groups.begin(), groups.end(),
                   [](const Group& l, const Group& r) { return l.order < r.order; });
-        entries_.reserve(4 * std::size_t(rings) * (rings + 1));
+        // Room at least doubles, so adding a few rings at a time copies little.
+        const std::size_t needed = 4 * std::size_t(rings) * (rings + 1);
+        if (entries_.capacity() < needed)
+            entries_.reserve(std::max(needed, 2 * entries_.capacity()));
         for (const Group& g : groups) {
             OffsetEntry group[8];
             const int count = WriteGroup(g.a, g.i, group);
