@@ -112,11 +112,11 @@ private:
 };
 
 
-// The same order built at once from the rule that orders equal distances (KeyGroups.h),
-// for the fast pass: groups by key, the larger ring first, the axis groups built by
-// construction after the others of their key. It grows by half its rings at a time up
-// to the reach, so deep searches cost a few sorts instead of a merge per ring, and holds
-// 4 bytes an offset.
+// The same order built from the rule that orders equal distances (KeyGroups.h), for the
+// fast pass: groups by key, the larger ring first, the axis groups built by construction
+// after the others of their key. Growing adds the rings' new keys behind the old ones,
+// sorting only those, so deep searches cost about one sort of what they reach instead of
+// a merge per ring; it holds 4 bytes an offset.
 class OrderedTable {
 public:
     struct Entry {
@@ -128,7 +128,8 @@ public:
         : reach_(std::max<uint32_t>(reach, 1)), rowBytes_(input.rowBytes),
           columnStep_(input.columnStep)
     {
-        Build(std::min<uint32_t>(reach_, CPixelDistance::kBuiltRings));
+        squareIndex_.assign(1, 0);
+        GrowTo(CPixelDistance::kBuiltRings);
     }
 
     // Grows when a radius carried from a search that ran out lies beyond the table.
@@ -141,12 +142,14 @@ public:
     const Entry* Entries() const { return entries_.data(); }
     uint32_t RingCount() const { return rings_; }
     bool MayGrow() const { return rings_ < reach_; }
-    void Grow() { GrowTo(rings_ + 1); }
-    // At least `rings` rings, or the reach.
+    // A quarter more rings, or the reach.
+    void Grow() { GrowTo(rings_ + std::max<uint32_t>(8, rings_ / 4)); }
+    // Rings up to `rings`, or the reach. Entries already there keep their places.
     void GrowTo(uint32_t rings)
     {
-        if (rings > rings_ && rings_ < reach_)
-            Build(std::min(reach_, std::max(rings, rings_ + rings_ / 2)));
+        rings = std::min(rings, reach_);
+        if (rings > rings_)
+            Extend(rings);
     }
     uint64_t ReachKey() const { return uint64_t(reach_) * reach_; }
     int64_t InBytes(const Entry& entry) const
@@ -160,58 +163,52 @@ public:
     // First entry of key above `key`; Limit() when the table holds none.
     std::size_t FirstAbove(uint64_t key) const
     {
-        std::size_t lo = 0, hi = entries_.size();
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (KeyOf(entries_[mid]) <= key)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
+        return std::size_t(std::upper_bound(entries_.begin(), entries_.end(), key,
+                                            [](uint64_t k, const Entry& e) { return k < KeyOf(e); }) -
+                           entries_.begin());
     }
+    // The axis and diagonal groups, by their first entries in table order.
+    const std::vector<std::size_t>& FourGroups() const { return fourGroups_; }
 
 private:
-    void Build(uint32_t rings)
+    // Adds the groups of keys above rings_^2 up to rings^2, in order.
+    void Extend(uint32_t rings)
     {
         // A group as one sortable number: key, then its place among the key's groups.
         struct Group {
             uint64_t order;
             int32_t a, i;
         };
-        const uint64_t topKey = uint64_t(rings) * rings;
+        const uint64_t lowKey = uint64_t(rings_) * rings_, topKey = uint64_t(rings) * rings;
         std::vector<Group> groups;
-        groups.reserve(std::size_t(topKey) * 4 / 5 + 16);
-        for (uint32_t a = 1; a <= rings; ++a)
-            for (uint32_t i = 0; i <= a && uint64_t(a) * a + uint64_t(i) * i <= topKey; ++i) {
-                const uint64_t key = uint64_t(a) * a + uint64_t(i) * i;
+        for (uint32_t a = 1; a <= rings; ++a) {
+            const uint64_t aa = uint64_t(a) * a;
+            // i from the first with a key above lowKey to the last up to topKey, at most a.
+            uint32_t i = aa > lowKey ? 0 : SquareRootFloor(lowKey - aa) + 1;
+            for (; i <= a && aa + uint64_t(i) * i <= topKey; ++i) {
+                const uint64_t key = aa + uint64_t(i) * i;
                 const bool isBuiltAxis = i == 0 && a <= CPixelDistance::kBuiltRings;
                 const uint64_t place = isBuiltAxis ? 0xFFFF : 0xFFFF - a;
                 groups.push_back(Group{key << 17 | place, int32_t(a), int32_t(i)});
             }
+        }
         std::sort(groups.begin(), groups.end(),
                   [](const Group& l, const Group& r) { return l.order < r.order; });
-        std::vector<Entry> entries;
-        entries.reserve(4 * std::size_t(rings) * (rings + 1));
+        // Room at least doubles, so adding a few rings at a time copies little.
+        const std::size_t needed = 4 * std::size_t(rings) * (rings + 1);
+        if (entries_.capacity() < needed)
+            entries_.reserve(std::max(needed, 2 * entries_.capacity()));
         for (const Group& g : groups) {
             OffsetEntry group[8];
             const int count = WriteGroup(g.a, g.i, group);
+            if (count == 4)
+                fourGroups_.push_back(entries_.size());
             for (int k = 0; k < count; ++k)
-                entries.push_back(Entry{group[k].dx, group[k].dy});
+                entries_.push_back(Entry{group[k].dx, group[k].dy});
         }
-        std::vector<std::size_t> squareIndex(std::size_t(rings) + 1, 0);
-        for (uint32_t r = 1; r <= rings; ++r)
-            squareIndex[r] = FirstAbove(entries, uint64_t(r) * r - 1);
-        entries_.swap(entries);
-        squareIndex_.swap(squareIndex);
+        for (uint32_t r = rings_ + 1; r <= rings; ++r)
+            squareIndex_.push_back(FirstAbove(uint64_t(r) * r - 1));
         rings_ = rings;
-    }
-
-    static std::size_t FirstAbove(const std::vector<Entry>& entries, uint64_t key)
-    {
-        return std::size_t(std::upper_bound(entries.begin(), entries.end(), key,
-                                            [](uint64_t k, const Entry& e) { return k < KeyOf(e); }) -
-                           entries.begin());
     }
 
     const uint32_t reach_;
@@ -220,6 +217,7 @@ private:
     uint32_t rings_ = 0;
     std::vector<Entry> entries_;
     std::vector<std::size_t> squareIndex_; // radius r -> first entry of key r * r
+    std::vector<std::size_t> fourGroups_;  // first entry of each axis and diagonal group
 };
 
 // A search gives up after this many offsets in a row outside the image, as
@@ -275,6 +273,31 @@ inline uint64_t RunFreeKey(uint32_t left, uint32_t right, uint32_t up, uint32_t 
     return std::max(best, std::min(quarter, oddRun - 1));
 }
 
+// The largest key up to which one place of the eight-offset groups stays inside for every
+// such group: up to it, eight offsets in a row outside must take in an axis or diagonal
+// group (see RunFreeKey), so only the few offsets around those need a look.
+inline uint64_t EightGroupRunFreeKey(uint32_t left, uint32_t right, uint32_t up, uint32_t down)
+{
+    auto square = [](uint64_t v) { return v * v; };
+    const uint32_t across[8] = {right, down, up, right, left, up, down, left};
+    const uint32_t along[8] = {down, right, right, up, up, left, left, down};
+    uint64_t best = 0;
+    for (int k = 0; k < 8; ++k)
+        best = std::max(best, std::min(square(std::max<uint64_t>(uint64_t(along[k]) + 1, 2)) + 1,
+                                       square(uint64_t(across[k]) + 1) +
+                                           square(uint64_t(across[k]) + 2)) - 1);
+    return best;
+}
+
+// Asked now and then during a long search whether to give it up.
+class WalkStop {
+public:
+    virtual bool IsStopRequested() = 0;
+
+protected:
+    ~WalkStop() = default;
+};
+
 // No source lies nearer than this squared distance: the walk may step over all offsets
 // below it. Zero: nothing known.
 using BlackBelowKey = uint64_t;
@@ -289,6 +312,11 @@ public:
           painter_{input.planes, input.planeStep, output.planeStep}, paintsWhite_(paintsWhite)
     {
     }
+
+    // A search asks `stop` (may be null) now and then; once it answered true the search
+    // and every later one give up at once, painting nothing.
+    void SetStop(WalkStop* stop) { stop_ = stop; }
+    bool IsStopped() const { return isStopped_; }
 
     // The search as the pass describes it: from the radius one less than the one carried
     // from the previous pixel. Paints the output pixel; answers the radius to carry on.
@@ -337,10 +365,85 @@ public:
 private:
     using Entry = typename Table::Entry;
 
+    // Rings up to `rings` a few at a time, asking to stop between; false when stopped.
+    bool GrowTableTo(uint32_t rings)
+    {
+        while (table_.RingCount() < rings && table_.MayGrow()) {
+            if (IsStopRequested())
+                return false;
+            table_.GrowTo(std::min(rings, uint32_t(table_.RingCount()) + kGrowthRings));
+        }
+        return true;
+    }
+    static constexpr uint32_t kGrowthRings = 64;
+
+    bool IsStopRequested()
+    {
+        if (!isStopped_ && stop_ != nullptr && stop_->IsStopRequested())
+            isStopped_ = true;
+        return isStopped_;
+    }
+
     bool IsInside(int32_t x, int32_t y, const Entry& entry) const
     {
         return uint32_t(x + entry.dx) < uint32_t(in_.width) &&
                uint32_t(y + entry.dy) < uint32_t(in_.height);
+    }
+
+    // Where no eight offsets in a row outside can lie wholly in keys up to `lastKey`, how
+    // much further that holds below `blackBelow`: up to the eight-offset groups' own limit,
+    // looking only at the offsets around each axis and diagonal group beyond `lastKey`,
+    // and stopping short of the first such group with eight outside around it. The walk
+    // starts at entry `i` with `rejected` offsets outside in a row before it.
+    uint64_t Beyond(int32_t x, int32_t y, std::size_t i, int rejected, uint64_t lastKey,
+                    BlackBelowKey blackBelow)
+    {
+        const uint32_t left = uint32_t(x), right = uint32_t(in_.width - 1 - x);
+        const uint32_t up = uint32_t(y), down = uint32_t(in_.height - 1 - y);
+        // Past every edge each group lies wholly outside: no need to look further.
+        const uint64_t farthest = uint64_t(std::max({left, right, up, down})) + 2;
+        const uint64_t highest = std::min({EightGroupRunFreeKey(left, right, up, down),
+                                           blackBelow - 1, table_.ReachKey(),
+                                           farthest * farthest});
+        if (highest <= lastKey)
+            return lastKey;
+        const uint32_t highestRing = SquareRootFloor(highest) + 1;
+        // Groups whose surroundings lie wholly up to lastKey hold no such run.
+        const std::size_t known = table_.FirstAbove(lastKey);
+        const std::size_t from = known > 12 ? known - 12 : 0;
+        // Growing keeps the entries already there in their places, and so the groups.
+        std::size_t at = std::size_t(std::lower_bound(table_.FourGroups().begin(),
+                                                      table_.FourGroups().end(), from) -
+                                     table_.FourGroups().begin());
+        for (;;) {
+            // The table grows only as far as the look goes.
+            const std::vector<std::size_t>& fours = table_.FourGroups();
+            if (at + 1 >= fours.size() && table_.RingCount() < highestRing && table_.MayGrow()) {
+                if (!GrowTableTo(std::min(highestRing, table_.RingCount() + kGrowthRings)))
+                    return lastKey;
+                continue;
+            }
+            if (at == fours.size())
+                break;
+            if ((at & 0xFF) == 0 && IsStopRequested())
+                return lastKey;
+            const auto g = fours.begin() + std::ptrdiff_t(at++);
+            const auto* entries = table_.Entries();
+            const std::size_t limit = table_.Limit();
+            const uint64_t key = Table::KeyOf(entries[*g]);
+            if (key > highest)
+                break;
+            // A run here may take in the offsets outside just before the start.
+            const std::size_t first = *g >= i + 7 ? *g - 7 : i;
+            const std::size_t end = std::min(limit, *g + 4 + 7);
+            int outside = first == i ? rejected : 0;
+            for (std::size_t k = first; k < end; ++k) {
+                outside = IsInside(x, y, entries[k]) ? 0 : outside + 1;
+                if (outside == kRejectLimit)
+                    return std::max(lastKey, uint64_t(Table::KeyOf(entries[first])) - 1);
+            }
+        }
+        return highest;
     }
 
     // Steps from entry `i`, the first of its key, over the offsets that can neither hold a
@@ -358,7 +461,8 @@ private:
         const uint32_t left = uint32_t(x), right = uint32_t(in_.width - 1 - x);
         const uint32_t up = uint32_t(y), down = uint32_t(in_.height - 1 - y);
         const uint64_t startKey = Table::KeyOf(table_.Entries()[i]);
-        const uint64_t lastKey = std::min(RunFreeKey(left, right, up, down), blackBelow - 1);
+        uint64_t lastKey = std::min(RunFreeKey(left, right, up, down), blackBelow - 1);
+        lastKey = Beyond(x, y, i, rejected, std::max(lastKey, startKey - 1), blackBelow);
         if (lastKey <= startKey)
             return false;
         // The last axis offset inside on the way sets the radius carried.
@@ -375,7 +479,8 @@ private:
             isExhausted = true;
             return true;
         }
-        table_.GrowTo(SquareRootFloor(lastKey) + 1);
+        if (!GrowTableTo(SquareRootFloor(lastKey) + 1))
+            return false;
         const auto* entries = table_.Entries();
         const std::size_t end = table_.FirstAbove(lastKey);
         int trailing = 0;
@@ -410,6 +515,8 @@ private:
         const auto* entries = table_.Entries();
         std::size_t limit = table_.Limit();
         while (!isExhausted) {
+            if ((i & 0xFFF) == 0 && IsStopRequested())
+                return uint16_t(carried);
             if (i >= limit) {
                 if (!table_.MayGrow())
                     break; // nothing within reach
@@ -449,4 +556,6 @@ private:
     const Black black_;
     const typename PainterFor<Black>::Type painter_;
     const bool paintsWhite_;
+    WalkStop* stop_ = nullptr;
+    bool isStopped_ = false;
 };

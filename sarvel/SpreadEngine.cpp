@@ -29,7 +29,7 @@ bool RunBands(int32_t firstRow, int32_t endRow, BandListener* listener, RunBand&
 
 // Asks the listener whether to stop inside a band, once the band has run kSlowBandMs and
 // then every kStopCheckMs, so quick bands never ask and slow ones answer a cancel soon.
-class InBandStop {
+class InBandStop : public WalkStop {
 public:
     explicit InBandStop(BandListener* listener) : listener_(listener) {}
 
@@ -38,8 +38,9 @@ public:
         nextCheck_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowBandMs);
         countdown_ = kPixelsBetweenClocks;
     }
-    // Called per searched pixel; answers true when the pass must stop now.
-    bool IsStopRequested()
+    // Called per searched pixel, and within long searches; answers true when the pass
+    // must stop now.
+    bool IsStopRequested() override
     {
         if (listener_ == nullptr || --countdown_ > 0)
             return false;
@@ -122,6 +123,7 @@ public:
           paintsWhite_(settings.paintsRemainderWhite),
           rowSites_(std::size_t(input.width))
     {
+        walker_.SetStop(&stop_);
     }
 
     // Answers false when the listener stopped the band.
@@ -239,6 +241,8 @@ private:
                               ? walker_.PaintFromRoom(x, y, room, inPixel, outPixel, blackBelow)
                               : walker_.PaintFromCarried(x, y, carried, inPixel, outPixel,
                                                          blackBelow);
+                if (walker_.IsStopped())
+                    return false;
             }
             isDownwards = !isDownwards;
         }
