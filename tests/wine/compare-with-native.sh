@@ -7,7 +7,8 @@
 # MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
 # An option MODULE:NAME stands for that module of each build (for --then).
 # With SARVEL_PREFS set, both builds find a "Sarvel Prefs" file holding its text; with
-# EXPECT_LINE set, the native build must print that line. OUTPUT_EXT names the outputs
+# EXPECT_LINE set, the native build must print that line; with EXPECT_ERROR set, the
+# Windows build's messages must hold that text. OUTPUT_EXT names the outputs
 # extension (default png), which picks the format they are written in.
 set -uo pipefail
 native_dist=$1 windows_dist=$2 work=$3 module=$4 input=$5
@@ -83,6 +84,10 @@ if ! diff -u "$work/native.txt" "$work/windows.lf.txt"; then
 fi
 if [ -n "${EXPECT_LINE:-}" ] && ! grep -qxF "$EXPECT_LINE" "$work/native.txt"; then
   echo "the native build did not print: $EXPECT_LINE"
+  failed=1
+fi
+if [ -n "${EXPECT_ERROR:-}" ] && ! grep -qF "$EXPECT_ERROR" "$work/windows.err"; then
+  echo "the Windows build did not say: $EXPECT_ERROR"
   failed=1
 fi
 if [ "$input" != "-" ]; then
