@@ -154,11 +154,8 @@ TEST(PihostBatch, CtrlCCancelsEveryPageAndLeavesNoFileBehind)
 {
     const std::string folder = Folder();
     std::system(("mkdir -p " + folder + "in " + folder + "out " + folder + "tmp").c_str());
-    // Black but for one red pixel: at the greatest depth Sarvel takes many seconds a page.
     for (const char* name : {"a.png", "b.png", "c.png"})
-        WritePage(folder + "in/" + name, 400, 400, [](int32_t x, int32_t y) {
-            return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
-        });
+        WriteSlowSarvelPage(folder + "in/" + name);
     BackgroundRun run({"batch", kSarvel, "--set", "Maximum Depth=65535", "--out", folder + "out", "--jobs", "2",
                        folder + "in"},
                       {"TMPDIR=" + folder + "tmp"}); // where the pages' messages wait
