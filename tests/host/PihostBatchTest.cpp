@@ -153,11 +153,12 @@ TEST(PihostBatch, CtrlCCancelsEveryPageAndLeavesNoFileBehind)
 {
     const std::string folder = Folder();
     std::system(("mkdir -p " + folder + "in " + folder + "out " + folder + "tmp").c_str());
-    // Black but for one red pixel: at the greatest depth Sarvel takes many seconds a page.
-    for (const char* name : {"a.png", "b.png", "c.png"})
-        WritePage(folder + "in/" + name, 400, 400, [](int32_t x, int32_t y) {
-            return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
-        });
+    // Black but for one red pixel: at the greatest depth Sarvel takes seconds a page this large.
+    WritePage(folder + "in/a.png", 3000, 3000, [](int32_t x, int32_t y) {
+        return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
+    });
+    for (const char* name : {"b.png", "c.png"})
+        std::system(("cp " + folder + "in/a.png " + folder + "in/" + name).c_str());
     BackgroundRun run({"batch", kSarvel, "--set", "Maximum Depth=65535", "--out", folder + "out", "--jobs", "2",
                        folder + "in"},
                       {"TMPDIR=" + folder + "tmp"}); // where the pages' messages wait

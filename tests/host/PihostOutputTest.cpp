@@ -54,13 +54,13 @@ TEST(PihostOutput, CtrlCDuringTorvinCancelsWithoutOutput)
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png", "palette.aco"}));
 }
 
-TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutputThoughTheFilterAnswersZero)
+TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutput)
 {
     const std::string folder = Folder();
-    // Black but for one red pixel in a corner: at the greatest depth the pixels far from it
-    // take the slow search, so the run lasts many seconds. The signal comes once a quarter is
-    // done (progress goes to the log one quarter a line).
-    WritePage(folder + "flats.png", 500, 500, [](int32_t x, int32_t y) {
+    // Black but for one red pixel in a corner: at the greatest depth most searches run off
+    // the page before they meet it, so on a page this large the run lasts seconds. The signal
+    // comes once a quarter is done (progress goes to the log one quarter a line).
+    WritePage(folder + "flats.png", 3000, 3000, [](int32_t x, int32_t y) {
         return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
     });
     BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png", "--set",
@@ -74,7 +74,7 @@ TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutputThoughTheFilterAnswersZe
 
     const Outcome o = run.Wait(kPatience);
     EXPECT_EQ(o.status, 130) << o.err;
-    EXPECT_EQ(LastLine(o.out), "result: 0\n") << o.out; // the filter ran, and stopped without an error
+    EXPECT_EQ(LastLine(o.out), "result: -128\n") << o.out; // the filter stopped part-way and says so
     EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "final.png was not written"), std::string::npos) << o.err;
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png"}));
 }
