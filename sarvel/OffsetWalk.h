@@ -12,6 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "BlackPixels.h"
 #include "KeyGroups.h"
 #include "colour/PixelDistance.h"
@@ -504,6 +508,88 @@ private:
         return true;
     }
 
+    // Takes blocks of kBlockEntries offsets at once while all are known black and no eight
+    // outside in a row end among them, up to entry `cap`, so only the end of a search goes
+    // one by one: the same state as the single steps, without a branch an offset. False,
+    // changing nothing, when not even one block could go.
+    bool StepBlocks(int32_t x, int32_t y, const Entry* entries, std::size_t limit,
+                    std::size_t cap, std::size_t& i, int& rejected, const uint8_t*& lastInside,
+                    uint32_t& carried, const uint8_t* inPixel, BlackBelowKey blackBelow) const
+    {
+        const std::size_t from = i;
+        std::size_t lastIn = 0, lastOnRow = 0;
+        bool isOnRowSeen = false;
+        int run = rejected;
+        while (i < cap && i + kBlockEntries <= limit &&
+               uint64_t(Table::KeyOf(entries[i + kBlockEntries - 1])) < blackBelow) {
+            uint32_t insideMask = 0, axisMask = 0;
+            BlockMasks(x, y, entries + i, insideMask, axisMask);
+            // The outside offsets that open the block continue the run before it.
+            if (insideMask == 0 || run + __builtin_ctz(insideMask) >= kRejectLimit)
+                break;
+            const int last = 31 - __builtin_clz(insideMask);
+            run = int(kBlockEntries) - 1 - last;
+            lastIn = i + std::size_t(last);
+            if (axisMask != 0) {
+                lastOnRow = i + std::size_t(31 - __builtin_clz(axisMask));
+                isOnRowSeen = true;
+            }
+            i += kBlockEntries;
+        }
+        if (i == from)
+            return false;
+        rejected = run;
+        lastInside = inPixel + table_.InBytes(entries[lastIn]);
+        if (isOnRowSeen) {
+            const int32_t dx = entries[lastOnRow].dx;
+            carried = uint32_t(dx < 0 ? -dx : dx);
+        }
+        return true;
+    }
+    static constexpr uint32_t kBlockEntries = 8;
+
+    // Bit j: offset j of the block lies inside; and inside on the row of the centre.
+    void BlockMasks(int32_t x, int32_t y, const Entry* block, uint32_t& insideMask,
+                    uint32_t& axisMask) const
+    {
+#if defined(__SSE2__)
+        if constexpr (sizeof(Entry) == 4) {
+            // Both coordinates of an offset in one 32-bit lane, compared as 16-bit numbers:
+            // -x - 1 < dx < width - x, which fits them while the sides do.
+            if (in_.width <= kMaxPackedSide && in_.height <= kMaxPackedSide) {
+                const auto pack = [](int32_t low, int32_t high) {
+                    return int32_t(uint32_t(uint16_t(high)) << 16 | uint16_t(low));
+                };
+                const __m128i below = _mm_set1_epi32(pack(-x - 1, -y - 1));
+                const __m128i above = _mm_set1_epi32(pack(in_.width - x, in_.height - y));
+                const __m128i allSet = _mm_set1_epi32(-1);
+                const __m128i zero = _mm_setzero_si128();
+                for (int half = 0; half < 2; ++half) {
+                    const __m128i v =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * half));
+                    const __m128i isWithin =
+                        _mm_and_si128(_mm_cmpgt_epi16(v, below), _mm_cmplt_epi16(v, above));
+                    const __m128i isInside = _mm_cmpeq_epi32(isWithin, allSet);
+                    const __m128i isOnRow = _mm_srai_epi32(_mm_cmpeq_epi16(v, zero), 16);
+                    insideMask |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(isInside))) << (4 * half);
+                    axisMask |= uint32_t(_mm_movemask_ps(
+                                    _mm_castsi128_ps(_mm_and_si128(isInside, isOnRow))))
+                                << (4 * half);
+                }
+                return;
+            }
+        }
+#endif
+        for (uint32_t j = 0; j < kBlockEntries; ++j) {
+            const uint32_t isInside = uint32_t(uint32_t(x + block[j].dx) < uint32_t(in_.width)) &
+                                      uint32_t(uint32_t(y + block[j].dy) < uint32_t(in_.height));
+            insideMask |= isInside << j;
+            axisMask |= (isInside & uint32_t(block[j].dy == 0)) << j;
+        }
+    }
+    static constexpr int32_t kMaxPackedSide = 32767;
+    static constexpr std::size_t kEntriesBetweenStopChecks = 4096;
+
     // Walks the offsets in table order from entry `i` until one lands on a source.
     uint16_t Walk(int32_t x, int32_t y, std::size_t i, int rejected, const uint8_t* lastInside,
                   uint32_t carried, const uint8_t* inPixel, uint8_t* outPixel,
@@ -514,9 +600,13 @@ private:
             StepOver(x, y, i, rejected, lastInside, carried, inPixel, blackBelow, isExhausted);
         const auto* entries = table_.Entries();
         std::size_t limit = table_.Limit();
+        std::size_t nextStopCheck = i + kEntriesBetweenStopChecks;
         while (!isExhausted) {
-            if ((i & 0xFFF) == 0 && IsStopRequested())
-                return uint16_t(carried);
+            if (i >= nextStopCheck) {
+                if (IsStopRequested())
+                    return uint16_t(carried);
+                nextStopCheck = i + kEntriesBetweenStopChecks;
+            }
             if (i >= limit) {
                 if (!table_.MayGrow())
                     break; // nothing within reach
@@ -524,6 +614,11 @@ private:
                 entries = table_.Entries();
                 limit = table_.Limit();
                 continue;
+            }
+            if constexpr (!std::is_same_v<Table, WalkTable>) {
+                if (StepBlocks(x, y, entries, limit, nextStopCheck, i, rejected, lastInside,
+                               carried, inPixel, blackBelow))
+                    continue;
             }
             const Entry& entry = entries[i++];
             if (IsInside(x, y, entry)) {

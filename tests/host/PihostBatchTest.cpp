@@ -154,8 +154,9 @@ TEST(PihostBatch, CtrlCCancelsEveryPageAndLeavesNoFileBehind)
 {
     const std::string folder = Folder();
     std::system(("mkdir -p " + folder + "in " + folder + "out " + folder + "tmp").c_str());
-    for (const char* name : {"a.png", "b.png", "c.png"})
-        WriteSlowSarvelPage(folder + "in/" + name);
+    WriteSlowSarvelPage(folder + "in/a.png");
+    for (const char* name : {"b.png", "c.png"})
+        std::system(("cp " + folder + "in/a.png " + folder + "in/" + name).c_str());
     BackgroundRun run({"batch", kSarvel, "--set", "Maximum Depth=65535", "--out", folder + "out", "--jobs", "2",
                        folder + "in"},
                       {"TMPDIR=" + folder + "tmp"}); // where the pages' messages wait

@@ -59,11 +59,12 @@ void WritePage(const std::string& path, int32_t width, int32_t height, Colour co
     ASSERT_TRUE(pihost::WriteDocument(path, page, error)) << error;
 }
 
-// Black but for one red pixel in a corner, and large: at the greatest depth Sarvel takes
-// seconds on it, long enough to be interrupted on the way.
+// Black but for one red pixel in a corner, and large: at the greatest depth most searches run
+// off the page before they meet it, so Sarvel takes seconds on it, long enough to be
+// interrupted on the way.
 inline void WriteSlowSarvelPage(const std::string& path)
 {
-    WritePage(path, 2500, 2500, [](int32_t x, int32_t y) {
+    WritePage(path, 3000, 3000, [](int32_t x, int32_t y) {
         return std::array<uint8_t, 3>{uint8_t(x + y == 0 ? 255 : 0), 0, 0};
     });
 }
