@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace linepage {
@@ -211,6 +212,20 @@ pihost::Document MakeLineArtPage(const PageOptions& options)
             }
         }
     }
+    return page;
+}
+
+pihost::Document MakeCornerPage(int32_t width, int32_t height)
+{
+    pihost::Document page;
+    page.width = width;
+    page.height = height;
+    page.pixels.assign(size_t(width) * height * 3, 0);
+    const uint8_t colours[][3] = {{250, 40, 40}, {40, 250, 40}, {40, 40, 250}, {200, 200, 60}};
+    const int32_t at[][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 2}};
+    for (int k = 0; k < 4; ++k)
+        if (at[k][0] < width && at[k][1] < height)
+            std::memcpy(page.Pixel(at[k][0], at[k][1]), colours[k], 3);
     return page;
 }
 

@@ -20,4 +20,8 @@ struct PageOptions {
 // An RGB document (three planes) holding the page.
 pihost::Document MakeLineArtPage(const PageOptions& options = {});
 
+// A black page but for four colour pixels in its top left corner: Sarvel's hardest kind of
+// page, where most searches run off the page before they meet a colour.
+pihost::Document MakeCornerPage(int32_t width, int32_t height);
+
 } // namespace linepage

@@ -1,11 +1,12 @@
 // make-page: writes the generated line-art page as a PNG or, named .tif, a TIFF.
 //
-//   make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]
+//   make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]
 //
 // Without a size the page is A4 at 600 dpi (4960 x 7016). With --cmyk the page is CMYK: a
 // TIFF of inks, or a PNG of four channels holding the planes as a host stores them (255
 // minus the ink), converted by the stand-in host's colour services. --dpi records the
-// resolution in the file.
+// resolution in the file. --corner writes Sarvel's hardest kind of page instead: black but
+// for four colour pixels in the top left corner.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -40,11 +41,14 @@ int main(int argc, char** argv)
     std::string output;
     int sizes = 0;
     bool isCmyk = false;
+    bool isCorner = false;
     double dpi = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--cmyk") {
             isCmyk = true;
+        } else if (arg == "--corner") {
+            isCorner = true;
         } else if (arg == "--dpi" && i + 1 < argc) {
             dpi = std::strtod(argv[++i], nullptr);
         } else if (arg == "--seed" && i + 1 < argc) {
@@ -59,15 +63,16 @@ int main(int argc, char** argv)
             }
             (sizes++ == 0 ? options.width : options.height) = int32_t(value);
         } else {
-            std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]\n";
+            std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]\n";
             return 1;
         }
     }
     if (output.empty() || sizes == 1) {
-        std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N]\n";
+        std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]\n";
         return 1;
     }
-    pihost::Document page = linepage::MakeLineArtPage(options);
+    pihost::Document page = isCorner ? linepage::MakeCornerPage(options.width, options.height)
+                                     : linepage::MakeLineArtPage(options);
     if (isCmyk)
         page = ToCmyk(page);
     page.xDpi = page.yDpi = dpi > 0 ? dpi : 0;

@@ -304,18 +304,13 @@ long PeakResidentKiB()
 
 std::string DepthName(int16_t depth) { return std::to_string(uint16_t(depth)); }
 
-// A black square with a few colour pixels in its top left corner.
 Page MakeCornerPage(int32_t side)
 {
     Page page;
     page.name = "corner " + std::to_string(side);
     page.paintsWhite = true;
     page.width = page.height = side;
-    page.rgb.assign(size_t(side) * side * 3, 0);
-    const uint8_t colours[][3] = {{250, 40, 40}, {40, 250, 40}, {40, 40, 250}, {200, 200, 60}};
-    const int32_t at[][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 2}};
-    for (int k = 0; k < 4; ++k)
-        std::memcpy(page.At(at[k][0], at[k][1]), colours[k], 3);
+    page.rgb = linepage::MakeCornerPage(side, side).pixels;
     return page;
 }
 
