@@ -61,9 +61,13 @@ extern "C" KORVANE_EXPORT void PluginMain(int16_t selector, void* record, intptr
                 *result = filterBadParameters;
                 return;
             }
-            current->filterRecord = filter;
-            current->aboutRecord = about;
         }
+        // A host may hand every step a record of its own and free the last one: the object,
+        // which lives from the parameters step to the finish step, works on this call's.
+        if (filter != nullptr)
+            current->filterRecord = filter;
+        if (about != nullptr)
+            current->aboutRecord = about;
 
         *result = current->Dispatch(selector);
 
