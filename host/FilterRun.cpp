@@ -63,6 +63,8 @@ private:
     {
         return !IsEmpty(record_.inRect) || !IsEmpty(record_.outRect) || !IsEmpty(record_.maskRect);
     }
+    // Calls the filter's entry with the record, or with a copy of its own for this step.
+    int16_t CallEntry(PluginMainProc entry, int16_t selector, intptr_t* data);
 
     Document& document_;
     const RunOptions& options_;
@@ -71,6 +73,8 @@ private:
     ScopedCurrentHost current_{&handles_, &descriptors_, this};
     PIDescriptorParameters descriptorBlock_{};
     FilterRecord record_{};
+    // The record the filter works on in the step under way: record_, or the step's own copy.
+    FilterRecord* live_ = &record_;
     PlatformData platform_{};
     Delivery input_;
     Delivery output_;
@@ -244,7 +248,7 @@ void HostSession::RestoreTransparency()
 OSErr HostSession::AdvanceState()
 {
     FlushOutput();
-    FilterRecord& r = record_;
+    FilterRecord& r = *live_;
     r.inData = r.outData = r.maskData = nullptr;
     const Document& inputSource = preparedInput_.pixels.empty() ? document_ : preparedInput_;
     OSErr err = Deliver(input_, inputSource, r.inRect, r.inLoPlane, r.inHiPlane);
@@ -307,7 +311,7 @@ OSErr HostSession::ColorServices(ColorServicesInfo* info) const
         const int32_t id = info->selectorParameter.specialColorID;
         if (id != plugIncolorServicesForegroundColor && id != plugIncolorServicesBackgroundColor)
             return paramErr;
-        const RGBColor& rgb = id == plugIncolorServicesForegroundColor ? record_.foreground : record_.background;
+        const RGBColor& rgb = id == plugIncolorServicesForegroundColor ? live_->foreground : live_->background;
         c = {int16_t(rgb.red >> 8), int16_t(rgb.green >> 8), int16_t(rgb.blue >> 8), 0};
         source = plugIncolorServicesRGBSpace;
         break;
@@ -328,13 +332,27 @@ OSErr HostSession::ColorServices(ColorServicesInfo* info) const
     return noErr;
 }
 
+int16_t HostSession::CallEntry(PluginMainProc entry, int16_t selector, intptr_t* data)
+{
+    int16_t result = 0;
+    if (!options_.freshRecordEachStep) {
+        entry(selector, &record_, data, &result);
+        return result;
+    }
+    auto fresh = std::make_unique<FilterRecord>(record_);
+    live_ = fresh.get();
+    entry(selector, fresh.get(), data, &result);
+    record_ = *fresh;
+    live_ = &record_;
+    return result;
+}
+
 RunResult HostSession::Run(PluginMainProc entry)
 {
     RunResult run;
     intptr_t data = 0;
     auto call = [&](int16_t selector) {
-        int16_t result = 0;
-        entry(selector, &record_, &data, &result);
+        const int16_t result = CallEntry(entry, selector, &data);
         run.steps.push_back({selector, result});
         run.result = result;
         return result;
@@ -399,6 +417,7 @@ void ApplyHostBehaviour(const HostBehaviour& behaviour, RunOptions& options)
     options.handlesForgetSizes = behaviour.handlesForgetSizes;
     options.properties = behaviour.properties;
     options.colourPickerOnly = behaviour.colourPickerOnly;
+    options.freshRecordEachStep = behaviour.freshRecordEachStep;
     options.hostSignature = behaviour.hostSignature;
     options.maxSpace = behaviour.maxSpace;
     if (behaviour.callsParametersEveryRun)

@@ -53,6 +53,9 @@ struct RunOptions {
     bool handlesForgetSizes = false;
     PropertyOffer properties = PropertyOffer::Honest;
     bool colourPickerOnly = false;
+    // Every step gets a record of its own, freed after the step, as some hosts do: a filter
+    // that kept an earlier step's record would read freed memory.
+    bool freshRecordEachStep = false;
     uint32_t hostSignature = hostapi::FourCC("PIHs");
     int32_t maxSpace = 64 * 1024 * 1024;
     // Changes the record once it is made, before the first step: tests put fields out of

@@ -36,6 +36,8 @@ const std::vector<HostProfile>& HostProfiles()
         {"bare", "no property procedures (and, as in every profile, no channel ports, image services or document "
                  "information)",
          FullExcept([](HostBehaviour& b) { b.properties = PropertyOffer::None; })},
+        {"fresh-records", "a record of its own for every step, freed after it",
+         FullExcept([](HostBehaviour& b) { b.freshRecordEachStep = true; })},
         {"dialog-every-run", "the parameters step (the dialog) before every run",
          FullExcept([](HostBehaviour& b) { b.callsParametersEveryRun = true; })},
         {"zero-space", "host signature 0 and maxSpace 0",
@@ -56,6 +58,7 @@ const std::vector<HostProfile>& HostProfiles()
              b.handlesForgetSizes = true;
              b.properties = PropertyOffer::Silent;
              b.colourPickerOnly = true;
+             b.freshRecordEachStep = true;
              b.callsParametersEveryRun = true;
              b.hostSignature = 0;
              b.maxSpace = 0;

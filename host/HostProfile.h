@@ -25,6 +25,8 @@ struct HostBehaviour {
     PropertyOffer properties = PropertyOffer::Honest;
     // Colour services that only offer the picker: every other request answers an error.
     bool colourPickerOnly = false;
+    // A record of its own for every step (see RunOptions).
+    bool freshRecordEachStep = false;
     // The parameters step (the dialog) before every run.
     bool callsParametersEveryRun = false;
     uint32_t hostSignature = hostapi::FourCC("PIHs");
