@@ -99,27 +99,6 @@ bool EncodeDocument(const Document& document, FileFormat format, std::vector<uin
     return format == FileFormat::TIFF ? EncodeTiff(document, bytes, error) : EncodePng(document, bytes, error);
 }
 
-IoStatus ReadWholeFile(const std::string& path, const InterruptCheck& interrupted, std::vector<uint8_t>& bytes,
-                       std::string& error)
-{
-    SystemFile file;
-    if (!file.OpenForReading(path, error))
-        return IoStatus::Failed;
-    bytes.clear();
-    for (;;) {
-        if (interrupted && interrupted())
-            return IoStatus::Interrupted;
-        const size_t at = bytes.size();
-        bytes.resize(at + kReadBlockBytes);
-        size_t read = 0;
-        if (!file.Read(bytes.data() + at, kReadBlockBytes, read, error))
-            return IoStatus::Failed;
-        bytes.resize(at + read);
-        if (read == 0)
-            return IoStatus::Done;
-    }
-}
-
 namespace {
 
 // Reads an image file in blocks, asking `interrupted` between them; a BMP only as far as

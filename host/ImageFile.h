@@ -37,8 +37,4 @@ IoStatus ReadDocument(const std::string& path, DocumentMode mode, const Interrup
 IoStatus WriteDocument(SafeOutput& output, std::shared_ptr<const Document> document,
                        const InterruptCheck& interrupted, std::string& error);
 
-// Reads a whole file in blocks, asking `interrupted` between them.
-IoStatus ReadWholeFile(const std::string& path, const InterruptCheck& interrupted, std::vector<uint8_t>& bytes,
-                       std::string& error);
-
 } // namespace pihost
