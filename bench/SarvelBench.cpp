@@ -38,7 +38,6 @@
 #include "colour/PixelDistance.h"
 #include "host/Document.h"
 #include "sarvel/DistanceTransform.h"
-#include "sarvel/SarvelFilter.h"
 #include "sarvel/SarvelThreads.h"
 #include "sarvel/SpreadEngine.h"
 
@@ -167,10 +166,11 @@ Page& MostlyBlack()
     return page;
 }
 
-SpreadSettings SettingsFor(const Page& page)
+SpreadSettings SettingsFor(const Page& page, int16_t maxDepth)
 {
     SpreadSettings settings;
     settings.paintsRemainderWhite = page.paintsWhite;
+    settings.maxDepth = uint16_t(maxDepth);
     return settings;
 }
 
@@ -180,10 +180,9 @@ void SpreadSingle(benchmark::State& state, Page& page, int16_t maxDepth)
     for (auto _ : state) {
         state.PauseTiming();
         output.rgb = page.rgb;
-        CPixelDistance search; // fresh, as in a fresh filter object
-        search.maxRings = uint16_t(maxDepth);
         state.ResumeTiming();
-        SpreadRows(page.View(), output.View(), SettingsFor(page), search, 0, page.height, nullptr);
+        SpreadRows(SpreadJob{page.View(), output.View(), SettingsFor(page, maxDepth)}, 0,
+                   page.height, nullptr);
         benchmark::DoNotOptimize(output.rgb.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(page.width) * page.height);
@@ -199,24 +198,13 @@ void SpreadThreaded(benchmark::State& state, Page& page, int16_t maxDepth)
 {
     const int32_t workers = int32_t(state.range(0));
     Page output = page;
-    CSarvelFilter filter;
-    filter.params.maxDepth = maxDepth;
-    filter.params.paintRemainder = page.paintsWhite ? 'W' : 'B';
-    SarvelThread prototype(filter, filter.params);
-    prototype.imageWidth = uint16_t(page.width);
-    prototype.imageHeight = uint16_t(page.height);
-    prototype.planeCount = 3;
-    prototype.blackThreshold = kRgbBlackAtMost;
-    prototype.inBase = page.rgb.data();
-    prototype.inColumnStep = prototype.outColumnStep = 3;
-    prototype.inRowStep = prototype.outRowStep = page.width * 3;
     NoHost host;
     for (auto _ : state) {
         state.PauseTiming();
         output.rgb = page.rgb;
-        prototype.outBase = output.rgb.data();
+        const SpreadJob job{page.View(), output.View(), SettingsFor(page, maxDepth)};
         state.ResumeTiming();
-        if (filter.RunThreadedPass(prototype, workers, host) != CSarvelFilter::PassEnd::complete)
+        if (RunSpreadJob(job, workers, host) != PassEnd::complete)
             state.SkipWithError("a worker failed");
         benchmark::DoNotOptimize(output.rgb.data());
     }
@@ -413,11 +401,12 @@ int Check()
     int failures = 0;
     for (const Case& c : cases) {
         Page fast = c.page, walked = c.page;
-        CPixelDistance fastSearch, walkSearch;
-        fastSearch.maxRings = walkSearch.maxRings = uint16_t(c.depth);
+        CPixelDistance walkSearch;
         Page input = c.page;
-        SpreadRows(input.View(), fast.View(), SettingsFor(input), fastSearch, 0, input.height, nullptr);
-        WalkRows(input.View(), walked.View(), SettingsFor(input), walkSearch, 0, input.height, nullptr);
+        SpreadRows(SpreadJob{input.View(), fast.View(), SettingsFor(input, c.depth)}, 0,
+                   input.height, nullptr);
+        WalkRows(SpreadJob{input.View(), walked.View(), SettingsFor(input, c.depth)}, walkSearch,
+                 0, input.height, nullptr);
         size_t differing = 0;
         for (size_t i = 0; i < fast.rgb.size(); ++i)
             differing += fast.rgb[i] != walked.rgb[i];

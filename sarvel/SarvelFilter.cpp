@@ -20,30 +20,16 @@ int32_t PlaneCount(const FilterRecord& record)
     return planes != 0 ? planes : record.planes;
 }
 
-// The host's progress and abort callbacks, for the passes.
+// The host's progress and abort callbacks, for the pass.
 class HostCallbacks : public PassHost {
 public:
-    explicit HostCallbacks(const CPSFilter& filter) : filter_(filter) {}
+    explicit HostCallbacks(CSarvelFilter& filter) : filter_(filter) {}
     void Progress(int32_t done, int32_t total) override { filter_.ReportProgress(done, total); }
     bool IsAbortRequested() override { return filter_.IsAbortRequested(); }
+    void RowsPainted(int32_t rows) override { filter_.RowsPainted(rows); }
 
 private:
-    const CPSFilter& filter_;
-};
-
-class SingleThreadBands : public BandListener {
-public:
-    SingleThreadBands(PassHost& host, int32_t height) : host_(host), height_(height) {}
-    bool BandFinished(int32_t rowsDone) override
-    {
-        host_.Progress(rowsDone, height_);
-        return !host_.IsAbortRequested();
-    }
-    bool IsStopRequested() override { return host_.IsAbortRequested(); }
-
-private:
-    PassHost& host_;
-    int32_t height_;
+    CSarvelFilter& filter_;
 };
 
 } // namespace
@@ -120,34 +106,10 @@ OSErr CSarvelFilter::DoStart()
     if (record->inData == nullptr || record->outData == nullptr)
         return EndRun(filterBadParameters);
 
-    const PixelView input = InputView(int16_t(planes));
-    const PixelView output = OutputView(int16_t(planes));
+    const SpreadJob job = SpreadJobOf(params, InputView(int16_t(planes)),
+                                      OutputView(int16_t(planes)), isCmyk);
     HostCallbacks host(*this);
-    const int32_t workers = WorkerCount();
-    PassEnd end = PassEnd::complete;
-    if (workers == 1) {
-        SpreadSettings settings;
-        settings.isCmyk = isCmyk;
-        settings.paintsRemainderWhite = params.PaintsRemainderWhite();
-        end = RunSingleThreadPass(input, output, settings, host);
-    } else {
-        SarvelThread prototype(*this, params);
-        prototype.isCmyk = isCmyk;
-        prototype.imageHeight = uint16_t(height);
-        prototype.imageWidth = uint16_t(width);
-        prototype.planeCount = uint8_t(planes);
-        prototype.blackThreshold = isCmyk ? kCmykBlackBelow : kRgbBlackAtMost;
-        prototype.inBase = input.base;
-        prototype.outBase = output.base;
-        prototype.inPlaneStep = input.planeStep;
-        prototype.outPlaneStep = output.planeStep;
-        prototype.inColumnStep = input.columnStep;
-        prototype.outColumnStep = output.columnStep;
-        prototype.inRowStep = record->inRowBytes;
-        prototype.outRowStep = record->outRowBytes;
-        prototype.bandHeight = int16_t(kBandRows);
-        end = RunThreadedPass(prototype, workers, host);
-    }
+    const PassEnd end = RunSpreadJob(job, WorkerCount(), host);
     // A half-painted image is not a result: the host must not keep it as one.
     switch (end) {
     case PassEnd::complete:
@@ -167,29 +129,17 @@ OSErr CSarvelFilter::EndRun(OSErr result)
     return result;
 }
 
-CSarvelFilter::PassEnd CSarvelFilter::RunSingleThreadPass(const PixelView& input,
-                                                          const PixelView& output,
-                                                          const SpreadSettings& settings,
-                                                          PassHost& host)
+SpreadJob SpreadJobOf(const CSarvelParams& params, const PixelView& input,
+                      const PixelView& output, bool isCmyk)
 {
-    distance.maxRings = uint16_t(params.maxDepth);
-    SingleThreadBands bands(host, input.height);
-    return SpreadRows(input, output, settings, distance, 0, input.height, &bands)
-               ? PassEnd::complete
-               : PassEnd::cancelled;
+    SpreadJob job{input, output, SpreadSettings{}};
+    job.settings.isCmyk = isCmyk;
+    job.settings.paintsRemainderWhite = params.PaintsRemainderWhite();
+    job.settings.maxDepth = uint16_t(params.maxDepth);
+    return job;
 }
 
-void CSarvelFilter::AddProgress(int32_t rows)
-{
-    boost::lock_guard<boost::mutex> lock(progressLock);
-    progressRows += rows;
-}
-
-int32_t CSarvelFilter::ProgressRows()
-{
-    boost::lock_guard<boost::mutex> lock(progressLock);
-    return progressRows;
-}
+void CSarvelFilter::RowsPainted(int32_t rows) { (void)rows; }
 
 int32_t CSarvelFilter::WorkerCount() const
 {

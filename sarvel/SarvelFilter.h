@@ -2,29 +2,11 @@
 // areas into the black line pixels, on the host's thread or on one worker per processor.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-
-#include <boost/thread/lock_guard.hpp>
-#include <boost/thread/mutex.hpp>
 
 #include "SarvelParams.h"
 #include "SpreadEngine.h"
-#include "colour/PixelDistance.h"
 #include "framework/PSFilter.h"
-
-struct SarvelThread;
-
-// Where a pass reports progress and learns of cancellation. Called on the host's thread
-// only; the filter hands the host's callbacks through it.
-class PassHost {
-public:
-    virtual void Progress(int32_t done, int32_t total) = 0;
-    virtual bool IsAbortRequested() = 0;
-
-protected:
-    ~PassHost() = default;
-};
 
 class CSarvelFilter : public CPSFilter {
 public:
@@ -42,36 +24,21 @@ public:
     bool ReadScriptingParams();  // true: the dialog is wanted (or no descriptor to read)
     void WriteScriptingParams();
 
-    // Adds rows finished by a worker to progressRows. Called on worker threads.
-    virtual void AddProgress(int32_t rows);
-    int32_t ProgressRows();
-
-    // How a pass ended: every row painted, stopped on the host's cancel, or failed.
-    enum class PassEnd { complete, cancelled, failed };
-
-    // The passes, on views of the whole image.
-    PassEnd RunSingleThreadPass(const PixelView& input, const PixelView& output,
-                                const SpreadSettings& settings, PassHost& host);
-    PassEnd RunThreadedPass(const SarvelThread& prototype, int32_t workerCount, PassHost& host);
-
     // Workers this run uses: the processor count, unless set (tests).
     int32_t WorkerCount() const;
     int32_t forcedWorkerCount = 0;
 
-    // Members, in this order.
-    CPixelDistance distance;   // search of the single-thread pass
-    int32_t progressRows = 0;  // rows finished by the workers of this run
-    boost::mutex progressLock; // guards progressRows
     CSarvelParams params;
 
-    // Set by a worker that failed; the host's thread then stops the others.
-    std::atomic<bool> workerFailed{false};
+    // Told of rows just painted, on the thread that painted them (on every worker at
+    // once with several); an exception fails the run. Nothing to do here: a test filter
+    // makes a worker fail through it.
+    virtual void RowsPainted(int32_t rows);
 
 private:
     OSErr EndRun(OSErr result);
 };
 
-// Worker count for a reported processor count: 8 when the system reports none, and at
-// most kMaxWorkers, since each worker holds its own offset table.
-constexpr int32_t kMaxWorkers = 64;
-int32_t WorkerCountFor(int32_t reportedProcessors);
+// The engine job of a run: the host's buffers and the settings the engine reads.
+SpreadJob SpreadJobOf(const CSarvelParams& params, const PixelView& input,
+                      const PixelView& output, bool isCmyk);

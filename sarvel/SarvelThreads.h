@@ -1,65 +1,42 @@
-// The worker threads of the colour spreading filter: each measures the distance field's
-// columns of its share, waits for the others, then runs the spreading pass over one
-// stripe of rows with an offset table of its own. Besides the field, which each writes
-// only in its own columns before the wait and only reads after it, they share only the
-// progress count.
+// Runs a spreading job: on the calling thread with one worker, else on one worker per
+// stripe. Each worker measures the distance field's columns of its share, waits for the
+// others, then runs the spreading pass over one stripe of rows. Besides the field, which
+// each writes only in its own columns before the wait and only reads after it, they share
+// only the progress count.
 #pragma once
 
 #include <cstdint>
 
-#include <boost/thread/barrier.hpp>
+#include "SpreadEngine.h"
 
-#include "SarvelParams.h"
+// Where a pass reports progress and learns of cancellation.
+class PassHost {
+public:
+    // On the calling thread only.
+    virtual void Progress(int32_t done, int32_t total) = 0;
+    virtual bool IsAbortRequested() = 0;
+    // On the thread that painted them, after each band: with several workers, on all of
+    // them at once. An exception fails the pass.
+    virtual void RowsPainted(int32_t rows) { (void)rows; }
 
-class CSarvelFilter;
-class DistanceField;
-
-// The job of one worker, copied into its thread.
-struct SarvelThread {
-    SarvelThread(CSarvelFilter& owner, const CSarvelParams& settings)
-        : filter(owner), paramsRef(settings)
-    {
-    }
-    SarvelThread(const SarvelThread&) = default;
-    virtual ~SarvelThread() = default;
-
-    // Measures columns [startColumn, endColumn) of the field, waits until every worker has,
-    // then spreads colours over rows [startRow, endRow), stopping after the band in which
-    // interruption was requested.
-    void Run();
-    // Passes the rows finished so far in this stripe on to the filter's progress count.
-    void ReportRows(int32_t rowsDone);
-
-    bool isCmyk = false;
-    uint16_t startRow = 0;
-    uint16_t endRow = 0;
-    uint16_t imageHeight = 0;
-    uint16_t imageWidth = 0;
-    uint8_t planeCount = 0;
-    uint8_t blackThreshold = 0;
-    uint8_t* inBase = nullptr; // shared input, read only
-    uint8_t* outBase = nullptr; // shared output; this worker writes only its own rows
-    int32_t inPlaneStep = 1;
-    int32_t outPlaneStep = 1;
-    int32_t inColumnStep = 0;
-    int32_t outColumnStep = 0;
-    int32_t inRowStep = 0;
-    int32_t outRowStep = 0;
-    int16_t bandHeight = 42;
-    int32_t reportedRows = 0;
-    CSarvelFilter& filter;
-    const CSarvelParams& paramsRef;
-    // Shared by all workers of a run, owned by the host's thread.
-    DistanceField* field = nullptr;
-    boost::barrier* columnsMeasured = nullptr; // every worker waits here once
-    uint16_t startColumn = 0;
-    uint16_t endColumn = 0;
+protected:
+    ~PassHost() = default;
 };
 
-// The body of each worker thread. Nothing escapes it: a failure is left with the filter.
-void ThreadProc(SarvelThread job);
+// How a pass ended: every row painted, stopped on the host's cancel, or failed (a job the
+// engine refuses, a worker that could not start or failed).
+enum class PassEnd { complete, cancelled, failed };
+
+// Runs the job over the whole image on `workerCount` workers (1: on this thread). The job
+// is checked first; a refused one paints nothing.
+PassEnd RunSpreadJob(const SpreadJob& job, int32_t workerCount, PassHost& host);
 
 // Rows [startRow, endRow) of worker `index` of `workers`: equal stripes of height / workers
 // rows, the last taking the remainder. Columns are shared out the same way.
 void StripeRows(int32_t height, int32_t workers, int32_t index, int32_t& startRow,
                 int32_t& endRow);
+
+// Worker count for a reported processor count: 8 when the system reports none, and at
+// most kMaxWorkers, since each worker holds its own offset table.
+constexpr int32_t kMaxWorkers = 64;
+int32_t WorkerCountFor(int32_t reportedProcessors);

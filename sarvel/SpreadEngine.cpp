@@ -318,27 +318,46 @@ private:
     RowScratch scratch_;
 };
 
-void CheckViews(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                int32_t firstRow, int32_t endRow)
+// A view the passes can address: a buffer when it holds pixels, and steps that move
+// where they are used.
+bool IsValidView(const PixelView& view)
 {
-    assert(input.width == output.width && input.height == output.height);
-    assert(input.planes == output.planes && input.planes > 0);
-    assert(!settings.isCmyk || input.planes >= 4);
-    assert(0 <= firstRow && endRow <= input.height);
-    (void)input, (void)output, (void)settings, (void)firstRow, (void)endRow;
+    if (view.width < 0 || view.height < 0 || view.planes < 1 || view.planes > 255)
+        return false;
+    if (view.width == 0 || view.height == 0)
+        return true;
+    return view.base != nullptr && (view.width == 1 || view.columnStep != 0) &&
+           (view.height == 1 || view.rowBytes != 0) && (view.planes == 1 || view.planeStep != 0);
+}
+
+void CheckRows(const SpreadJob& job, int32_t firstRow, int32_t endRow)
+{
+    assert(IsValidJob(job));
+    assert(0 <= firstRow && endRow <= job.in.height);
+    (void)job, (void)firstRow, (void)endRow;
 }
 
 } // namespace
 
-bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                CPixelDistance& search, const DistanceField& field, int32_t firstRow,
+bool IsValidJob(const SpreadJob& job)
+{
+    const PixelView& in = job.in;
+    const PixelView& out = job.out;
+    return IsValidView(in) && IsValidView(out) && in.width == out.width &&
+           in.height == out.height && in.planes == out.planes &&
+           (!job.settings.isCmyk || in.planes >= 4);
+}
+
+bool SpreadRows(const SpreadJob& job, const DistanceField& field, int32_t firstRow,
                 int32_t endRow, BandListener* listener)
 {
-    CheckViews(input, output, settings, firstRow, endRow);
+    CheckRows(job, firstRow, endRow);
+    const PixelView& input = job.in;
+    const SpreadSettings& settings = job.settings;
     assert(field.Width() == input.width && field.Height() == input.height);
-    assert(field.Reach() == SearchReach(search));
+    assert(field.Reach() == SearchReach(settings));
     return WithBlackTest(input, settings.isCmyk, [&](auto black) {
-        FieldSpreader<decltype(black)> spreader(input, output, settings, SearchReach(search),
+        FieldSpreader<decltype(black)> spreader(input, job.out, settings, SearchReach(settings),
                                                 field, black, listener);
         return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
             return spreader.RunBand(top, rows);
@@ -346,23 +365,24 @@ bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSet
     });
 }
 
-bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener)
+bool SpreadRows(const SpreadJob& job, int32_t firstRow, int32_t endRow, BandListener* listener)
 {
-    CheckViews(input, output, settings, firstRow, endRow);
+    CheckRows(job, firstRow, endRow);
+    const PixelView& input = job.in;
     if (input.width == 0 || firstRow >= endRow)
         return RunBands(firstRow, endRow, listener, [](int32_t, int32_t) { return true; });
-    DistanceField field(input.width, input.height, SearchReach(search));
-    field.MeasureColumns(input, settings.isCmyk, 0, input.width, nullptr);
-    return SpreadRows(input, output, settings, search, field, firstRow, endRow, listener);
+    DistanceField field(input.width, input.height, SearchReach(job.settings));
+    field.MeasureColumns(input, job.settings.isCmyk, 0, input.width, nullptr);
+    return SpreadRows(job, field, firstRow, endRow, listener);
 }
 
-bool WalkRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-              CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener)
+bool WalkRows(const SpreadJob& job, CPixelDistance& search, int32_t firstRow, int32_t endRow,
+              BandListener* listener)
 {
-    CheckViews(input, output, settings, firstRow, endRow);
-    return WithBlackTest(input, settings.isCmyk, [&](auto black) {
-        Walker<decltype(black)> walker(input, output, settings, search, black);
+    CheckRows(job, firstRow, endRow);
+    search.maxRings = job.settings.maxDepth;
+    return WithBlackTest(job.in, job.settings.isCmyk, [&](auto black) {
+        Walker<decltype(black)> walker(job.in, job.out, job.settings, search, black);
         return RunBands(firstRow, endRow, listener, [&](int32_t top, int32_t rows) {
             return walker.RunBand(top, rows);
         });

@@ -22,10 +22,26 @@
 // cancellation also within a band that runs long.
 constexpr int32_t kBandRows = 42;
 
+// What a pass needs besides the pixels. The depth is the search's ring limit; the
+// parameter block's signed value is read as unsigned, as it always was.
 struct SpreadSettings {
     bool isCmyk = false;
     bool paintsRemainderWhite = false; // black beyond reach turns white (255 in every plane)
+    uint16_t maxDepth = 256;
 };
+
+// A whole pass as a value: the host's input and output buffers of one image, and how to
+// paint. The output starts as a copy of the input, as the host delivers it.
+struct SpreadJob {
+    PixelView in;
+    PixelView out;
+    SpreadSettings settings;
+};
+
+// Whether the engine can run the job safely: both views of the same size and plane count
+// (1 to 255, at least 4 for CMYK), non-empty ones with a buffer and steps that move
+// wherever they are used. Debug builds assert it again at every pass.
+bool IsValidJob(const SpreadJob& job);
 
 // Told after each band of a pass how many rows of the pass are finished; answers false
 // to stop the pass there. Asked within a band that runs long whether to stop at once,
@@ -44,24 +60,24 @@ inline uint32_t SearchReach(uint16_t ringCount, uint16_t maxRings)
 {
     return ringCount > maxRings ? ringCount : maxRings;
 }
-inline uint32_t SearchReach(const CPixelDistance& search)
+// The reach of a pass with these settings: that of a fresh search, whose table holds the
+// built rings.
+inline uint32_t SearchReach(const SpreadSettings& settings)
 {
-    return SearchReach(search.ringCount, search.maxRings);
+    return SearchReach(CPixelDistance::kBuiltRings, settings.maxDepth);
 }
 
 // Spreads colours into the black pixels of rows [firstRow, endRow), using `field`, whose
-// columns are all measured and whose reach is SearchReach(search). `search` serves the
-// searches that must go offset by offset; its table grows as they need. Input and output
-// views describe the same image. Answers false when the listener stopped the pass.
-bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                CPixelDistance& search, const DistanceField& field, int32_t firstRow,
+// columns are all measured and whose reach is SearchReach(job.settings). Answers false
+// when the listener stopped the pass.
+bool SpreadRows(const SpreadJob& job, const DistanceField& field, int32_t firstRow,
                 int32_t endRow, BandListener* listener);
 
 // The same, measuring the distance field of the whole image first.
-bool SpreadRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-                CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener);
+bool SpreadRows(const SpreadJob& job, int32_t firstRow, int32_t endRow, BandListener* listener);
 
-// The reference: every black pixel searched offset by offset. `search` carries the ring
-// limit (maxRings) and its table grows as deep searches need it.
-bool WalkRows(const PixelView& input, const PixelView& output, const SpreadSettings& settings,
-              CPixelDistance& search, int32_t firstRow, int32_t endRow, BandListener* listener);
+// The reference: every black pixel searched offset by offset. `search` is the walk's
+// table, which grows as deep searches need it and may serve several calls; its ring limit
+// is set from the job's depth.
+bool WalkRows(const SpreadJob& job, CPixelDistance& search, int32_t firstRow, int32_t endRow,
+              BandListener* listener);

@@ -205,8 +205,8 @@ void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed,
     SpreadSettings settings;
     settings.isCmyk = page.isCmyk;
     settings.paintsRemainderWhite = v.remainder == 'W';
-    DistanceField field(page.width, page.height,
-                        SearchReach(CPixelDistance::kBuiltRings, v.maxDepth), heightCap);
+    settings.maxDepth = v.maxDepth;
+    DistanceField field(page.width, page.height, SearchReach(settings), heightCap);
     for (int32_t i = 0; i < v.workers; ++i) {
         int32_t first = 0, end = 0;
         StripeRows(page.width, v.workers, i, first, end);
@@ -215,10 +215,10 @@ void ExpectSameAsTheWalk(const Page& page, const Variant& v, uint32_t seed,
     for (int32_t i = 0; i < v.workers; ++i) {
         int32_t startRow = 0, endRow = 0;
         StripeRows(page.height, v.workers, i, startRow, endRow);
-        CPixelDistance walkSearch, fastSearch;
-        walkSearch.maxRings = fastSearch.maxRings = v.maxDepth;
-        WalkRows(ViewOf(in), ViewOf(walked), settings, walkSearch, startRow, endRow, nullptr);
-        SpreadRows(ViewOf(in), ViewOf(fast), settings, fastSearch, field, startRow, endRow,
+        CPixelDistance walkSearch;
+        WalkRows(SpreadJob{ViewOf(in), ViewOf(walked), settings}, walkSearch, startRow, endRow,
+                 nullptr);
+        SpreadRows(SpreadJob{ViewOf(in), ViewOf(fast), settings}, field, startRow, endRow,
                    nullptr);
     }
     EXPECT_TRUE(SamePixels(walked, fast));

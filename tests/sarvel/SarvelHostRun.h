@@ -2,6 +2,7 @@
 // NewFilterObject, so every run gets the worker count (and faults) the test sets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -14,7 +15,7 @@ namespace sarveltest {
 
 struct FilterSetup {
     int32_t workers = 1;
-    int failingProgressCall = 0; // AddProgress throws on this call (1 = first); 0: never
+    int failingProgressCall = 0; // RowsPainted throws on this call (1 = first); 0: never
 };
 
 extern FilterSetup gSetup;
@@ -23,19 +24,15 @@ extern FilterSetup gSetup;
 // when their offset table cannot grow.
 class FaultySarvel : public CSarvelFilter {
 public:
-    void AddProgress(int32_t rows) override
+    void RowsPainted(int32_t rows) override
     {
-        {
-            boost::lock_guard<boost::mutex> lock(callsLock_);
-            if (++calls_ == gSetup.failingProgressCall)
-                throw std::bad_alloc();
-        }
-        CSarvelFilter::AddProgress(rows);
+        if (++calls_ == gSetup.failingProgressCall)
+            throw std::bad_alloc();
+        CSarvelFilter::RowsPainted(rows);
     }
 
 private:
-    boost::mutex callsLock_;
-    int calls_ = 0;
+    std::atomic<int> calls_{0};
 };
 
 inline pihost::Document DocumentOf(const Image& image, bool isCmyk = false)

@@ -89,12 +89,11 @@ Page EngineStripes(const Page& page, const Page& before, const Variant& v)
     SpreadSettings settings;
     settings.isCmyk = page.isCmyk;
     settings.paintsRemainderWhite = v.remainder == 'W';
+    settings.maxDepth = v.maxDepth;
     for (int32_t i = 0; i < v.workers; ++i) {
         int32_t startRow = 0, endRow = 0;
         StripeRows(page.height, v.workers, i, startRow, endRow);
-        CPixelDistance search;
-        search.maxRings = v.maxDepth;
-        SpreadRows(ViewOf(in), ViewOf(out), settings, search, startRow, endRow, nullptr);
+        SpreadRows(SpreadJob{ViewOf(in), ViewOf(out), settings}, startRow, endRow, nullptr);
     }
     return out;
 }

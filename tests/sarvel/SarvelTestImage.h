@@ -97,24 +97,28 @@ inline PixelView ViewOf(Image& image)
     return PixelView::Interleaved(image.bytes.data(), image.width, image.height, image.planes);
 }
 
-// Runs a pass (SpreadRows by default, or WalkRows) on one thread over rows
+// Runs a pass (the fast one by default, or WalkRows) on one thread over rows
 // [firstRow, endRow) with a fresh search; the output starts as a copy of the input, as the
 // host delivers it.
-using Pass = bool (*)(const PixelView&, const PixelView&, const SpreadSettings&, CPixelDistance&,
-                      int32_t, int32_t, BandListener*);
+using Pass = bool (*)(const SpreadJob&, CPixelDistance&, int32_t, int32_t, BandListener*);
+
+inline bool FastPass(const SpreadJob& job, CPixelDistance&, int32_t firstRow, int32_t endRow,
+                     BandListener* listener)
+{
+    return SpreadRows(job, firstRow, endRow, listener);
+}
 
 inline Image Spread(const Image& input, uint16_t maxDepth, bool paintsWhite, bool isCmyk = false,
-                    int32_t firstRow = 0, int32_t endRow = -1, Pass pass = &SpreadRows)
+                    int32_t firstRow = 0, int32_t endRow = -1, Pass pass = &FastPass)
 {
     Image in = input;
     Image out = input;
     CPixelDistance search;
-    search.maxRings = maxDepth;
-    SpreadSettings settings;
-    settings.isCmyk = isCmyk;
-    settings.paintsRemainderWhite = paintsWhite;
-    pass(ViewOf(in), ViewOf(out), settings, search, firstRow, endRow < 0 ? input.height : endRow,
-         nullptr);
+    SpreadJob job{ViewOf(in), ViewOf(out), SpreadSettings{}};
+    job.settings.isCmyk = isCmyk;
+    job.settings.paintsRemainderWhite = paintsWhite;
+    job.settings.maxDepth = maxDepth;
+    pass(job, search, firstRow, endRow < 0 ? input.height : endRow, nullptr);
     return out;
 }
 

@@ -191,8 +191,7 @@ TEST(SpreadEngine, WritesOnlyItsRows)
     const Image page = RandomPage(40, 100, 3, 11, 4);
     Image in = page;
     Image out = Blank(40, 100, 3, 0xA5);
-    CPixelDistance search;
-    SpreadRows(ViewOf(in), ViewOf(out), SpreadSettings{}, search, 30, 77, nullptr);
+    SpreadRows(SpreadJob{ViewOf(in), ViewOf(out), SpreadSettings{}}, 30, 77, nullptr);
 
     const Image whole = SpreadOracle(page, 256, false, false);
     for (int32_t y = 0; y < 100; ++y)
@@ -264,20 +263,19 @@ TEST(SpreadEngine, MatchesThePlainWalkOfTheSearch)
                         expected);
         }
 
-    // One search object across several row ranges, as the single-thread pass keeps it:
-    // a table grown by earlier rows serves the later ones unchanged. The walk grows it
+    // One walk table across several row ranges: a table grown by earlier rows serves the later ones unchanged. The walk grows it
     // through the search itself: same rings, same order. The fast pass paints the same.
     const Image page = RandomPage(50, 170, 3, 9, 28);
     Image in = page, walked = page, fast = page;
-    CPixelDistance walkSearch, fastSearch, referenceSearch;
-    walkSearch.maxRings = fastSearch.maxRings = referenceSearch.maxRings = 60;
+    CPixelDistance walkSearch, referenceSearch;
     Image expected = page;
     SpreadSettings settings;
     settings.paintsRemainderWhite = true;
+    settings.maxDepth = 60;
     for (const auto& range : {std::make_pair(0, 50), std::make_pair(50, 51), std::make_pair(51, 170)}) {
-        WalkRows(ViewOf(in), ViewOf(walked), settings, walkSearch, range.first, range.second,
-                 nullptr);
-        SpreadRows(ViewOf(in), ViewOf(fast), settings, fastSearch, range.first, range.second,
+        WalkRows(SpreadJob{ViewOf(in), ViewOf(walked), settings}, walkSearch, range.first,
+                 range.second, nullptr);
+        SpreadRows(SpreadJob{ViewOf(in), ViewOf(fast), settings}, range.first, range.second,
                    nullptr);
         const Image part = SpreadReference(page, 60, true, false, range.first, range.second,
                                            &referenceSearch);
@@ -315,10 +313,9 @@ TEST(SpreadEngine, FollowsTheViewSteps)
 
     PixelView in{planar.data(), w, 1, w * h, w, h, 3};
     PixelView out{padded.data(), w * 3 + padding, 3, 1, w, h, 3};
-    CPixelDistance search;
     SpreadSettings settings;
     settings.paintsRemainderWhite = true;
-    SpreadRows(in, out, settings, search, 0, h, nullptr);
+    SpreadRows(SpreadJob{in, out, settings}, 0, h, nullptr);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* row = &padded[size_t(y) * (w * 3 + padding)];
         EXPECT_TRUE(std::equal(row, row + w * 3, expected.At(0, y))) << "row " << y;
