@@ -1,13 +1,8 @@
 #include "FillEngine.h"
 
-#include <cassert>
 #include <cstring>
 
 #include "colour/Palette.h"
-
-FillEngine* gPaintingEngine = nullptr;
-
-bool TestAndPaint(int32_t x, int32_t y) { return gPaintingEngine->TestAndPaint(x, y); }
 
 namespace {
 
@@ -25,15 +20,37 @@ int32_t DrawRandom()
     return int32_t((tRandomState >> 16) & 32767u);
 }
 
-void FillEngine::Attach(const PixelView& view, int channels, int16_t mode, FillHost* fillHost,
+namespace {
+
+// Every coordinate of the image fits the 16 bits a join seed keeps for it.
+constexpr int32_t kMaxSide = 0x10000;
+
+bool IsValidImage(const PixelView& view, int channels)
+{
+    if (channels < 1 || channels > 4 || view.width < 0 || view.height < 0 ||
+        view.width > kMaxSide || view.height > kMaxSide)
+        return false;
+    if (view.width == 0 || view.height == 0)
+        return true;
+    return view.base != nullptr && view.planes >= channels &&
+           (view.width == 1 || view.columnStep != 0) &&
+           (view.height == 1 || view.rowBytes != 0) && (channels == 1 || view.planeStep != 0);
+}
+
+} // namespace
+
+bool FillEngine::Attach(const PixelView& view, int channels, int16_t mode, FillHost* fillHost,
                         CPSPalette* fillPalette)
 {
-    assert(channels >= 1 && channels <= 4);
+    // The run's only check: the fills, the scan and the join trust the image from here.
+    if (fillHost == nullptr || !IsValidImage(view, channels))
+        return false;
     image = view;
     channelCount = uint8_t(channels);
     imageMode = mode;
     host = fillHost;
     palette = fillPalette;
+    return true;
 }
 
 void FillEngine::SetTargetWindow(const RGBColor& colour, uint16_t tolerance)
@@ -146,11 +163,8 @@ struct FillEngine::PaintTest {
         if (uint32_t(x) >= width || uint32_t(y) >= height)
             return false;
         uint8_t* pixel = base + int64_t(y) * rowBytes + int64_t(x) * columnStep;
-        for (int k = 0; k < kChannels; ++k) {
-            const uint8_t v = pixel[k * planeStep];
-            if (v < low[k] || v > high[k])
-                return false;
-        }
+        if (!IsInWindow(pixel, planeStep, kChannels, low, high))
+            return false;
         for (int k = 0; k < kChannels; ++k)
             pixel[k * planeStep] = paint[k];
         if (x > right)
@@ -166,15 +180,29 @@ struct FillEngine::PaintTest {
     }
 };
 
+template <class Run>
+auto FillEngine::WithPaintTest(Run&& run)
+{
+    switch (channelCount) {
+    case 1: return run(PaintTest<1>(*this));
+    case 2: return run(PaintTest<2>(*this));
+    case 3: return run(PaintTest<3>(*this));
+    default: return run(PaintTest<4>(*this));
+    }
+}
+
+bool FillEngine::TestAndPaint(int32_t x, int32_t y)
+{
+    return WithPaintTest([this, x, y](auto test) {
+        const bool isPainted = test(x, y);
+        test.StoreTo(*this);
+        return isPainted;
+    });
+}
+
 void FillEngine::PaintFrom(int32_t x, int32_t y)
 {
-    auto fill = [this, x, y](auto test) { FloodFill(x, y, test).StoreTo(*this); };
-    switch (channelCount) {
-    case 1: fill(PaintTest<1>(*this)); break;
-    case 2: fill(PaintTest<2>(*this)); break;
-    case 3: fill(PaintTest<3>(*this)); break;
-    default: fill(PaintTest<4>(*this)); break;
-    }
+    WithPaintTest([this, x, y](auto test) { FloodFill(x, y, test).StoreTo(*this); });
 }
 
 template <int kChannels>
@@ -196,12 +224,7 @@ bool FillEngine::FillAreasWith(const FillSettings& settings)
     uint8_t* pixel = image.base;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x, pixel += columnStep) {
-            bool isInWindow = true;
-            for (int k = 0; k < kChannels && isInWindow; ++k) {
-                const uint8_t v = pixel[k * planeStep];
-                isInWindow = low[k] <= v && v <= high[k];
-            }
-            if (!isInWindow)
+            if (!IsInWindow(pixel, planeStep, kChannels, low, high))
                 continue;
             ChoosePaintColor();
             // A paint colour inside the window would be met again by its own fill; the

@@ -57,8 +57,12 @@ public:
 
     // Binds the engine to an image. channelCount is the number of leading planes that
     // are compared and painted (1 to 4); imageMode picks the dark test and the fallback
-    // of SetTargetWindow.
-    void Attach(const PixelView& image, int channelCount, int16_t imageMode, FillHost* host,
+    // of SetTargetWindow. Answers false, leaving the engine as it was, for an image the
+    // engine cannot work on safely: no host, a channel count outside 1 to 4, a negative
+    // size or one beyond the 16 bits a join seed keeps per coordinate, or, for a
+    // non-empty image, fewer planes than channels, no buffer or a step that does not
+    // move where it is used.
+    bool Attach(const PixelView& image, int channelCount, int16_t imageMode, FillHost* host,
                 CPSPalette* palette);
 
     // Widens `colour`, converted to the image's mode, by `tolerance` per channel.
@@ -86,6 +90,9 @@ public:
 
     // Paints the pixel when it lies in the window, widening the area's statistics.
     bool TestAndPaint(int32_t x, int32_t y);
+    // FloodFill from the seed with TestAndPaint inlined for the channel count: the area
+    // of window pixels around it takes paintColor.
+    void PaintFrom(int32_t x, int32_t y);
 
     // Scanline fill from a seed with an explicit span stack: every 4-connected pixel that
     // `test` accepts, starting at the seed. `test(x, y)` answers whether it painted the
@@ -124,8 +131,9 @@ private:
     struct PaintTest;
     template <int kChannels>
     bool FillAreasWith(const FillSettings& settings);
-    // FloodFill with the inlined TestAndPaint for the current channel count.
-    void PaintFrom(int32_t x, int32_t y);
+    // Calls `run` with the PaintTest of the engine's channel count.
+    template <class Run>
+    auto WithPaintTest(Run&& run);
 
     PixelView image;
     int16_t imageMode = plugInModeRGBColor;
@@ -134,45 +142,24 @@ private:
     std::vector<Span> spans; // the fill's pending spans, kept between fills
 };
 
-// The test-and-paint function as a plain function of column and row, reaching the
-// engine through the process-wide pointer that the filter sets; the same test that the
-// engine's own fills inline.
-extern FillEngine* gPaintingEngine;
-bool TestAndPaint(int32_t x, int32_t y);
-
 // ---------------------------------------------------------------------------------------
+
+// The colour window test: whether the first `channels` planes of the pixel, `planeStep`
+// bytes apart, all lie within [low, high]. With a constant channel count it unrolls.
+inline bool IsInWindow(const uint8_t* pixel, int64_t planeStep, int channels,
+                       const uint8_t low[4], const uint8_t high[4])
+{
+    for (int k = 0; k < channels; ++k) {
+        const uint8_t v = pixel[k * planeStep];
+        if (v < low[k] || v > high[k])
+            return false;
+    }
+    return true;
+}
 
 inline bool FillEngine::IsOutsideWindow(const uint8_t colour[4]) const
 {
-    for (int k = 0; k < channelCount; ++k)
-        if (colour[k] < windowLow[k] || colour[k] > windowHigh[k])
-            return true;
-    return false;
-}
-
-inline bool FillEngine::TestAndPaint(int32_t x, int32_t y)
-{
-    uint8_t* pixel = PixelAt(x, y);
-    if (pixel == nullptr)
-        return false;
-    const int32_t planeStep = image.planeStep;
-    for (int k = 0; k < channelCount; ++k) {
-        const uint8_t v = pixel[k * planeStep];
-        if (v < windowLow[k] || v > windowHigh[k])
-            return false;
-    }
-    for (int k = 0; k < channelCount; ++k)
-        pixel[k * planeStep] = paintColor[k];
-    if (x > areaRight)
-        areaRight = x;
-    else if (x < areaLeft)
-        areaLeft = x;
-    if (y > areaBottom)
-        areaBottom = y;
-    else if (y < areaTop)
-        areaTop = y;
-    ++areaPixelCount;
-    return true;
+    return !IsInWindow(colour, 1, channelCount, windowLow, windowHigh);
 }
 
 template <class Test>
@@ -193,35 +180,27 @@ Test FillEngine::FloodFill(int32_t x, int32_t y, Test test)
 
     spans.clear();
     Span current = makeSpan(x, y);
+    // Moves `cursor` along the neighbouring row `row` to the first pixel the test paints
+    // and makes that pixel's span the current one, the parent resuming after the part the
+    // child covered. Children are looked for only between the span's own ends, so pixels
+    // that touch at a corner stay apart.
+    auto descend = [&](int32_t Span::*cursor, int32_t row) {
+        while (current.*cursor <= current.right) {
+            if (test(current.*cursor, row)) {
+                const Span child = makeSpan(current.*cursor, row);
+                current.*cursor = child.right < current.right ? child.right : current.right;
+                spans.push_back(current);
+                current = child;
+                return true;
+            }
+            ++(current.*cursor);
+        }
+        return false;
+    };
     for (;;) {
-        // Children are looked for only between the span's own ends, so pixels that
-        // touch at a corner stay apart.
-        bool descended = false;
-        while (current.upCursor <= current.right) {
-            if (test(current.upCursor, current.row - 1)) {
-                const Span child = makeSpan(current.upCursor, current.row - 1);
-                current.upCursor = child.right < current.right ? child.right : current.right;
-                spans.push_back(current);
-                current = child;
-                descended = true;
-                break;
-            }
-            ++current.upCursor;
-        }
-        if (descended)
-            continue;
-        while (current.downCursor <= current.right) {
-            if (test(current.downCursor, current.row + 1)) {
-                const Span child = makeSpan(current.downCursor, current.row + 1);
-                current.downCursor = child.right < current.right ? child.right : current.right;
-                spans.push_back(current);
-                current = child;
-                descended = true;
-                break;
-            }
-            ++current.downCursor;
-        }
-        if (descended)
+        // Above first, then below.
+        if (descend(&Span::upCursor, current.row - 1) ||
+            descend(&Span::downCursor, current.row + 1))
             continue;
         if (spans.empty())
             return test;

@@ -5,12 +5,11 @@
 #include "FillEngine.h"
 #include "colour/PixelDistance.h"
 
-bool IsSmallArea(const FillEngine& engine, uint32_t limit, bool measuresPixelCount)
+bool IsSmallArea(uint32_t pixelCount, uint32_t width, uint32_t height, uint32_t limit,
+                 bool measuresPixelCount)
 {
     if (measuresPixelCount)
-        return engine.areaPixelCount <= limit;
-    const uint32_t width = uint32_t(engine.areaRight - engine.areaLeft + 1);
-    const uint32_t height = uint32_t(engine.areaBottom - engine.areaTop + 1);
+        return pixelCount <= limit;
     return width <= limit && height <= limit;
 }
 
@@ -23,10 +22,13 @@ void FillEngine::CheckSmallArea(int32_t x, int32_t y, const FillSettings& settin
 {
     if (!settings.flagAreas && !settings.joinAreas)
         return;
-    const bool isFlagged =
-        settings.flagAreas && IsSmallArea(*this, settings.flagSize, settings.measureArea);
-    const bool isJoined =
-        settings.joinAreas && IsSmallArea(*this, settings.joinSize, settings.measureArea);
+    const uint32_t width = uint32_t(areaRight - areaLeft + 1);
+    const uint32_t height = uint32_t(areaBottom - areaTop + 1);
+    auto isSmall = [&](uint32_t limit) {
+        return IsSmallArea(areaPixelCount, width, height, limit, settings.measureArea);
+    };
+    const bool isFlagged = settings.flagAreas && isSmall(settings.flagSize);
+    const bool isJoined = settings.joinAreas && isSmall(settings.joinSize);
     if (isJoined)
         RecordJoinSeed(x, y);
     if (!isFlagged && !isJoined)
@@ -70,14 +72,10 @@ void FillEngine::JoinSmallAreas(const FillSettings& settings)
              hasOffset = distance.NextOffset(dx, dy)) {
             const uint8_t* pixel = PixelAt(x + dx, y + dy);
             bool isZero = true;
-            bool isInWindow = true;
-            for (int k = 0; k < channelCount; ++k) {
-                const uint8_t v = pixel[k * image.planeStep];
-                isZero = isZero && v == 0;
-                isInWindow = isInWindow && windowLow[k] <= v && v <= windowHigh[k];
-            }
+            for (int k = 0; k < channelCount; ++k)
+                isZero = isZero && pixel[k * image.planeStep] == 0;
             // Lines (all zero) and areas still in the flag colour are never taken.
-            if (isZero || isInWindow)
+            if (isZero || IsInWindow(pixel, image.planeStep, channelCount, windowLow, windowHigh))
                 continue;
             for (int k = 0; k < channelCount && k < 4; ++k)
                 paintColor[k] = pixel[k * image.planeStep];

@@ -1,12 +1,12 @@
-// The small-area rules of the fill engine: which areas count as small, flagging them in
-// the flag colour and joining them to a neighbouring area after the scan. The operations
-// themselves are members of FillEngine (CheckSmallArea, RecordJoinSeed, JoinSmallAreas).
+// Which areas count as small for the fill engine's small-area rules (flagging an area in
+// the flag colour, joining it to a neighbouring area after the scan), which FillEngine
+// applies in SmallAreas.cpp.
 #pragma once
 
 #include <cstdint>
 
-class FillEngine;
-
-// Whether the area just filled is small for `limit`: by its pixel count, or by the width
-// and height of its bounding box. A limit of 0 makes no area small.
-bool IsSmallArea(const FillEngine& engine, uint32_t limit, bool measuresPixelCount);
+// Whether an area of `pixelCount` pixels in a `width` by `height` bounding box is small
+// for `limit`: by its pixel count, or by both sides of the box. A limit of 0 makes no
+// area small.
+bool IsSmallArea(uint32_t pixelCount, uint32_t width, uint32_t height, uint32_t limit,
+                 bool measuresPixelCount);

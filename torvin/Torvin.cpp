@@ -25,15 +25,9 @@ CTorvin::CTorvin()
     legalNotice = kMakerLegalNotice;
     storeAddress = kMakerStoreAddress;
     homeAddress = kMakerHomeAddress;
-    // The plain test-and-paint function reaches the run's filter through this pointer.
-    gPaintingEngine = &engine;
 }
 
-CTorvin::~CTorvin()
-{
-    if (gPaintingEngine == &engine)
-        gPaintingEngine = nullptr;
-}
+CTorvin::~CTorvin() = default;
 
 OSErr CTorvin::DoAbout()
 {
@@ -91,6 +85,7 @@ OSErr CTorvin::DoStart()
     if (taken != noErr)
         return taken;
     const int16_t imageMode = filterRecord->imageMode;
+    // No image yet: only the window is set, in the image's mode.
     engine.Attach(PixelView{}, channels, imageMode, &engineHost, nullptr);
     engine.SetTargetWindow(record.fillColor, record.tolerance);
     fixAntiAliasing = record.paintGreyPixels != 0 ? 1 : 0;
@@ -114,28 +109,36 @@ OSErr CTorvin::DoStart()
     OSErr result = RequestWholeImage(false, true);
     if (result == noErr) {
         const PixelView image = OutputView();
-        engine.Attach(image, channels, imageMode, &engineHost, palette.get());
-        if (fixAntiAliasing != 0)
-            CleanUpAntiAliasing(image, channels, imageMode);
-
-        FillSettings settings;
-        settings.fillColor = record.fillColor;
-        settings.tolerance = record.tolerance;
-        settings.measureArea = record.measureArea != 0;
-        settings.flagAreas = record.flagAreas != 0;
-        settings.flagSize = record.flagSize;
-        settings.flagColor = record.flagColor;
-        settings.joinAreas = record.joinAreas != 0;
-        settings.joinSize = record.joinSize;
-        if (!engine.FillAreas(settings))
-            result = userCanceledErr;
-        // Areas found before a cancel are joined too.
-        if (settings.joinAreas)
-            engine.JoinSmallAreas(settings);
+        if (!engine.Attach(image, channels, imageMode, &engineHost, palette.get())) {
+            result = filterBadParameters;
+        } else {
+            if (fixAntiAliasing != 0)
+                CleanUpAntiAliasing(image, channels, imageMode);
+            const FillSettings settings = FillSettingsOf(record);
+            if (!engine.FillAreas(settings))
+                result = userCanceledErr;
+            // Areas found before a cancel are joined too.
+            if (settings.joinAreas)
+                engine.JoinSmallAreas(settings);
+        }
     }
     ReleaseImage();
     WriteBackParams(record);
     return result;
+}
+
+FillSettings FillSettingsOf(const CTorvinParams& record)
+{
+    FillSettings settings;
+    settings.fillColor = record.fillColor;
+    settings.tolerance = record.tolerance;
+    settings.measureArea = record.measureArea != 0;
+    settings.flagAreas = record.flagAreas != 0;
+    settings.flagSize = record.flagSize;
+    settings.flagColor = record.flagColor;
+    settings.joinAreas = record.joinAreas != 0;
+    settings.joinSize = record.joinSize;
+    return settings;
 }
 
 bool CTorvin::EngineHost::ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4])

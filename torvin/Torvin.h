@@ -81,3 +81,6 @@ private:
     };
     EngineHost engineHost{*this};
 };
+
+// The engine's settings of a run, from the filter's record.
+FillSettings FillSettingsOf(const CTorvinParams& record);

@@ -170,8 +170,9 @@ TEST(FillEngineTest, AFourthPlaneIsComparedAndPaintedWhenCounted)
 }
 
 // Every pixel the fill paints must be exactly the 4-connected component of in-window
-// pixels around the seed, with the area's count and bounding box; the inlined test and
-// the plain TestAndPaint through the process-wide pointer must agree pixel for pixel.
+// pixels around the seed, with the area's count and bounding box; the fill with the
+// per-call TestAndPaint and the engine's own fill, which inlines the test for the channel
+// count, must agree pixel for pixel.
 TEST(FillEngineTest, FloodFillPaintsExactlyTheFourConnectedComponent)
 {
     std::mt19937 random(7);
@@ -220,8 +221,7 @@ TEST(FillEngineTest, FloodFillPaintsExactlyTheFourConnectedComponent)
             engine->areaTop = engine->areaBottom = sy;
         }
         engineA.FloodFill(sx, sy, [&engineA](int32_t x, int32_t y) { return engineA.TestAndPaint(x, y); });
-        gPaintingEngine = &engineB;
-        engineB.FloodFill(sx, sy, TestAndPaint);
+        engineB.PaintFrom(sx, sy);
 
         ASSERT_EQ(a.bytes, b.bytes) << "round " << round;
         for (int32_t y = 0; y < h; ++y)
