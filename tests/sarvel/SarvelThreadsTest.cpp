@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,64 @@ TEST(SarvelStripes, WorkerCountFromTheProcessorCount)
         {0, 8}, {1, 1}, {2, 2}, {64, 64}, {127, 64}, {128, 64}, {256, 64}, {-3, 8}};
     for (const auto& c : cases)
         EXPECT_EQ(WorkerCountFor(c.first), c.second) << c.first << " processors";
+}
+
+class NoHost : public PassHost {
+public:
+    void Progress(int32_t, int32_t) override { ++reports; }
+    bool IsAbortRequested() override { return false; }
+    int reports = 0;
+};
+
+// A job the engine cannot address fails before any worker starts or any pixel changes,
+// with one worker or several; empty images and unused zero steps are fine.
+TEST(SarvelJobs, JobsTheEngineCannotAddressAreRefused)
+{
+    const Image page = RandomPage(6, 5, 4, 1, 3);
+    struct Case {
+        const char* name;
+        std::function<void(SpreadJob&)> change;
+        PassEnd end;
+    };
+    const Case cases[] = {
+        {"a sound job", [](SpreadJob&) {}, PassEnd::complete},
+        {"CMYK on four planes", [](SpreadJob& j) { j.settings.isCmyk = true; }, PassEnd::complete},
+        {"an empty image", [](SpreadJob& j) { j.in.height = j.out.height = 0; }, PassEnd::complete},
+        {"one column with no column steps",
+         [](SpreadJob& j) { j.in.width = j.out.width = 1, j.in.columnStep = j.out.columnStep = 0; },
+         PassEnd::complete},
+        {"no input buffer", [](SpreadJob& j) { j.in.base = nullptr; }, PassEnd::failed},
+        {"no output buffer", [](SpreadJob& j) { j.out.base = nullptr; }, PassEnd::failed},
+        {"no planes", [](SpreadJob& j) { j.in.planes = j.out.planes = 0; }, PassEnd::failed},
+        {"256 planes", [](SpreadJob& j) { j.in.planes = j.out.planes = 256; }, PassEnd::failed},
+        {"CMYK on three planes",
+         [](SpreadJob& j) { j.settings.isCmyk = true, j.in.planes = j.out.planes = 3; },
+         PassEnd::failed},
+        {"views of different widths", [](SpreadJob& j) { j.out.width = 5; }, PassEnd::failed},
+        {"views of different heights", [](SpreadJob& j) { j.in.height = 4; }, PassEnd::failed},
+        {"views of different plane counts", [](SpreadJob& j) { j.out.planes = 3; }, PassEnd::failed},
+        {"a negative width", [](SpreadJob& j) { j.in.width = j.out.width = -6; }, PassEnd::failed},
+        {"columns on one byte", [](SpreadJob& j) { j.in.columnStep = 0; }, PassEnd::failed},
+        {"rows on one byte", [](SpreadJob& j) { j.out.rowBytes = 0; }, PassEnd::failed},
+        {"planes on one byte", [](SpreadJob& j) { j.in.planeStep = 0; }, PassEnd::failed},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t workers : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(workers) + " workers");
+            Image in = page, out = page;
+            SpreadJob job{ViewOf(in), ViewOf(out), SpreadSettings{}};
+            c.change(job);
+            NoHost host;
+            EXPECT_EQ(RunSpreadJob(job, workers, host), c.end);
+            if (c.end == PassEnd::failed)
+                EXPECT_TRUE(out == page && host.reports == 0);
+        }
+    }
+    Image in = page, out = page;
+    NoHost host;
+    EXPECT_EQ(RunSpreadJob(SpreadJob{ViewOf(in), ViewOf(out), SpreadSettings{}}, 0, host),
+              PassEnd::failed)
+        << "no workers";
 }
 
 class SarvelWorkers : public ::testing::Test {

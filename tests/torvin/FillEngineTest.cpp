@@ -793,4 +793,51 @@ TEST(FillEngineTest, ProgressReachesTheImageHeight)
     EXPECT_EQ(run.host.lastTotal, 3);
 }
 
+// An image the engine cannot address is refused before anything is painted or bound;
+// empty images and one-pixel sides whose unused steps are zero are fine.
+TEST(FillEngineTest, AttachRefusesImagesItCannotAddress)
+{
+    Canvas canvas = FromText({"..", ".."});
+    const PixelView good = canvas.View();
+    struct Case {
+        const char* name;
+        PixelView view;
+        int channels;
+        bool isAccepted;
+    };
+    auto with = [&good](auto change) {
+        PixelView view = good;
+        change(view);
+        return view;
+    };
+    const Case cases[] = {
+        {"a sound image", good, 3, true},
+        {"one channel", good, 1, true},
+        {"no image yet", PixelView{}, 3, true},
+        {"one pixel with no steps", with([](PixelView& v) {
+             v.width = v.height = 1;
+             v.rowBytes = v.columnStep = v.planeStep = 0;
+         }), 1, true},
+        {"the largest side a join seed holds", with([](PixelView& v) { v.width = 0x10000, v.height = 0; }), 3, true},
+        {"no channel", good, 0, false},
+        {"five channels", good, 5, false},
+        {"more channels than planes", good, 4, false},
+        {"no buffer", with([](PixelView& v) { v.base = nullptr; }), 3, false},
+        {"columns on one byte", with([](PixelView& v) { v.columnStep = 0; }), 3, false},
+        {"rows on one byte", with([](PixelView& v) { v.rowBytes = 0; }), 3, false},
+        {"planes on one byte", with([](PixelView& v) { v.planeStep = 0; }), 3, false},
+        {"a negative width", with([](PixelView& v) { v.width = -2; }), 3, false},
+        {"a side beyond a join seed", with([](PixelView& v) { v.height = 0x10001; }), 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        FillEngine engine;
+        EXPECT_EQ(engine.Attach(c.view, c.channels, plugInModeRGBColor, &host, nullptr),
+                  c.isAccepted);
+    }
+    FillEngine engine;
+    EXPECT_FALSE(engine.Attach(good, 3, plugInModeRGBColor, nullptr, nullptr)) << "no host";
+}
+
 } // namespace
