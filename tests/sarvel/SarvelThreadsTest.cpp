@@ -95,8 +95,9 @@ TEST(SarvelJobs, JobsTheEngineCannotAddressAreRefused)
             c.change(job);
             NoHost host;
             EXPECT_EQ(RunSpreadJob(job, workers, host), c.end);
-            if (c.end == PassEnd::failed)
+            if (c.end == PassEnd::failed) {
                 EXPECT_TRUE(out == page && host.reports == 0);
+            }
         }
     }
     Image in = page, out = page;
