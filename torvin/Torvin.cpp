@@ -10,21 +10,9 @@
 #include "TorvinTerminology.h"
 #include "colour/Palette.h"
 #include "colour/PaletteDiscovery.h"
-#include "framework/AboutBox.h"
-#include "framework/AboutBoxResources.h"
 
-namespace {
-constexpr const char* kProductName = "Torvin";
-constexpr const char* kVersionText = "v2.2 August 2020";
-} // namespace
-
-CTorvin::CTorvin()
+CTorvin::CTorvin() : CPSFilter("Torvin", "v2.2 August 2020")
 {
-    productName = kProductName;
-    versionText = kVersionText;
-    legalNotice = kMakerLegalNotice;
-    storeAddress = kMakerStoreAddress;
-    homeAddress = kMakerHomeAddress;
     // The plain test-and-paint function reaches the run's filter through this pointer.
     gPaintingEngine = &engine;
 }
@@ -33,13 +21,6 @@ CTorvin::~CTorvin()
 {
     if (gPaintingEngine == &engine)
         gPaintingEngine = nullptr;
-}
-
-OSErr CTorvin::DoAbout()
-{
-    // A box that cannot be shown is not the host's concern: the step still succeeds.
-    ShowAboutBox();
-    return noErr;
 }
 
 OSErr CTorvin::DoParameters()
