@@ -8,6 +8,7 @@
 #include "HostWindow.h"
 #include "ImageFile.h"
 #include "LoadedModule.h"
+#include "PrintedText.h"
 #include "ProgressBar.h"
 #include "SettingsGuide.h"
 #include "SettingsText.h"

@@ -32,7 +32,4 @@ bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::str
 // as a colour picker shows them; each becomes v * 257, so that 255 is full.
 bool ParseHostColour(const std::string& text, RGBColor& colour);
 
-// A text in double quotes, with quotes, backslashes and non-printing bytes escaped.
-std::string QuoteText(const std::string& text);
-
 } // namespace pihost
