@@ -5,6 +5,7 @@
 
 #include "BasicSuite.h"
 #include "CurrentHost.h"
+#include "DescriptorSuite.h"
 #include "HandleSuite.h"
 #include "PresetsSuites.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ColourSpaces.h"
-#include "DescriptorSuite.h"
+#include "Descriptor.h"
 #include "Document.h"
 #include "HostProfile.h"
 #include "hostapi/PluginInterface.h"

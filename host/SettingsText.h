@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "DescriptorSuite.h"
+#include "Descriptor.h"
 #include "ModuleResources.h"
+#include "hostapi/PluginInterface.h"
 
 namespace pihost {
 
