@@ -85,6 +85,11 @@ bool ProbeImageSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& 
     return IsBmp(bytes, size) && ProbeBmpSize(bytes, size, width, height);
 }
 
+bool IsImageFileName(const std::string& name)
+{
+    return EndsWith(name, ".png") || EndsWith(name, ".bmp") || EndsWith(name, ".tif") || EndsWith(name, ".tiff");
+}
+
 FileFormat OutputFormat(const std::string& path, const Document& document)
 {
     if (EndsWith(path, ".png"))
