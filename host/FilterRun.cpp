@@ -127,12 +127,12 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.wholeSize = r.imageSize;
     platform_.hwnd = options.parentWindow;
     r.platformData = &platform_;
-    r.handleProcs = !options.offersHandleProcs     ? nullptr
+    r.handleProcs = !options.offersHandleProcs         ? nullptr
                     : options.host.handlesForgetSizes ? handles_.ForgetfulProcs()
-                                                 : handles_.Procs();
+                                                      : handles_.Procs();
     r.propertyProcs = options.host.properties == PropertyOffer::Honest   ? &gHonestProperties
                       : options.host.properties == PropertyOffer::Silent ? &gSilentProperties
-                                                                    : nullptr;
+                                                                         : nullptr;
     r.filterCase = options.filterCase;
     r.outLayerPlanes = options.outLayerPlanes;
     r.inLayerPlanes = options.outLayerPlanes;
