@@ -2,6 +2,25 @@
 
 #include <cstring>
 
+#include "AboutBox.h"
+#include "AboutBoxResources.h"
+
+CPSFilter::CPSFilter(const char* productName, const char* versionText)
+    : productName(productName),
+      versionText(versionText),
+      legalNotice(kMakerLegalNotice),
+      storeAddress(kMakerStoreAddress),
+      homeAddress(kMakerHomeAddress)
+{
+}
+
+OSErr CPSFilter::DoAbout()
+{
+    // A box that cannot be shown is not the host's concern: the step still succeeds.
+    if (productName != nullptr)
+        ShowAboutBox();
+    return noErr;
+}
 
 OSErr CPSFilter::DoContinue()
 {
@@ -25,7 +44,10 @@ OSErr CPSFilter::Dispatch(int16_t selector)
 
 int16_t CPSFilter::ChannelCount() const
 {
-    return filterRecord->filterCase > 2 ? filterRecord->outLayerPlanes : filterRecord->planes;
+    const FilterRecord& r = *filterRecord;
+    const int16_t planes = r.filterCase > 2 ? r.outLayerPlanes : r.planes;
+    // A layer record without a plane count is taken at the image's planes, not refused.
+    return planes != 0 ? planes : r.planes;
 }
 
 bool CPSFilter::IsRecordInRange(int32_t planeCount,

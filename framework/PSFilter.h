@@ -14,9 +14,14 @@ constexpr int32_t kMaxPlaneCount = 255;
 class CPSFilter {
 public:
     CPSFilter() = default;
+    // A filter of the maker's: its own name and version text beside the maker's legal
+    // notice and web addresses. The texts must live as long as the module.
+    CPSFilter(const char* productName, const char* versionText);
     virtual ~CPSFilter() = default;
 
-    virtual OSErr DoAbout() { return noErr; }
+    // Shows the About box of a filter that has a product name; a filter without one has
+    // nothing to show.
+    virtual OSErr DoAbout();
     virtual OSErr DoParameters() { return noErr; }
     virtual OSErr DoPrepare() { return noErr; }
     virtual OSErr DoStart() { return noErr; }
@@ -27,7 +32,8 @@ public:
 
     // Image geometry and data ----------------------------------------------------------
 
-    // Planes of the data being filtered: a layer's colour planes, or the image's planes.
+    // Planes of the data being filtered: a layer's colour planes (filter cases 3 on), or
+    // the image's planes; also the image's when a layer's count is 0.
     int16_t ChannelCount() const;
 
     // True when the record describes data the engines can work on: an image size of at

@@ -1,7 +1,6 @@
 #include "Batch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "ImageFile.h"
 #include "ProgressBar.h"
 #include "System.h"
 #include "TextFile.h"
@@ -24,14 +24,6 @@ constexpr size_t kMaxPageMessageBytes = size_t(64) << 10;
 
 fs::path PathOf(const std::string& utf8) { return fs::u8path(utf8); }
 std::string Utf8Of(const fs::path& path) { return path.u8string(); }
-
-bool IsImageName(const fs::path& path)
-{
-    std::string extension = Utf8Of(path.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
-    return extension == ".png" || extension == ".bmp" || extension == ".tif" || extension == ".tiff";
-}
 
 // `name` in `folder`, joined with the separator the folder is written with, so that a
 // printed path uses one kind; only Windows has two.
@@ -54,7 +46,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& pages, std:
     for (fs::directory_iterator entry(PathOf(folder), code), end; !code && entry != end; entry.increment(code)) {
         const fs::path name = entry->path().filename();
         // Hidden files include the temporary files of outputs being written.
-        if (Utf8Of(name).rfind('.', 0) == 0 || !IsImageName(name) || !entry->is_regular_file(code))
+        if (Utf8Of(name).rfind('.', 0) == 0 || !IsImageFileName(Utf8Of(name)) || !entry->is_regular_file(code))
             continue;
         found.push_back(Joined(folder, Utf8Of(name)));
     }

@@ -4,6 +4,9 @@
 
 namespace pihost {
 
+// A bad command line and an input that cannot be used share status 1: either way the
+// command as given cannot be carried out, nothing is written, and the message says which
+// it was. The two names keep the callers' reasons apart; scripts have always seen 1.
 enum ExitStatus : int {
     kSuccess = 0,      // the filter ran and every output was written
     kUsageError = 1,   // a bad command line

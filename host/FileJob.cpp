@@ -8,6 +8,7 @@
 #include "HostWindow.h"
 #include "ImageFile.h"
 #include "LoadedModule.h"
+#include "PrintedText.h"
 #include "ProgressBar.h"
 #include "SettingsGuide.h"
 #include "SettingsText.h"
@@ -304,7 +305,7 @@ ExitStatus Job::RunStep(Step& step, size_t index, Document& document)
     options.presetsFolder = presetsFolder_;
     options.pickColour = services_.pickColour;
     options.abort = services_.interrupted;
-    ApplyHostBehaviour(host, options);
+    options.host = host;
     // Only a run that may show the filter's dialog needs the host's window.
     std::unique_ptr<HostWindow> window;
     if (showsDialog) {

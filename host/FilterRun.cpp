@@ -5,6 +5,7 @@
 
 #include "BasicSuite.h"
 #include "CurrentHost.h"
+#include "DescriptorSuite.h"
 #include "HandleSuite.h"
 #include "PresetsSuites.h"
 
@@ -119,19 +120,19 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     r.filterRect = Rect{0, 0, int16_t(document.height), int16_t(document.width)};
     r.background = options.background;
     r.foreground = options.foreground;
-    r.maxSpace = options.maxSpace;
-    r.hostSig = options.hostSignature;
+    r.maxSpace = options.host.maxSpace;
+    r.hostSig = options.host.hostSignature;
     r.imageMode = document.imageMode;
     r.imageHRes = r.imageVRes = 72 << 16;
     r.wholeSize = r.imageSize;
     platform_.hwnd = options.parentWindow;
     r.platformData = &platform_;
-    r.handleProcs = !options.offersHandleProcs     ? nullptr
-                    : options.handlesForgetSizes ? handles_.ForgetfulProcs()
-                                                 : handles_.Procs();
-    r.propertyProcs = options.properties == PropertyOffer::Honest   ? &gHonestProperties
-                      : options.properties == PropertyOffer::Silent ? &gSilentProperties
-                                                                    : nullptr;
+    r.handleProcs = !options.offersHandleProcs         ? nullptr
+                    : options.host.handlesForgetSizes ? handles_.ForgetfulProcs()
+                                                      : handles_.Procs();
+    r.propertyProcs = options.host.properties == PropertyOffer::Honest   ? &gHonestProperties
+                      : options.host.properties == PropertyOffer::Silent ? &gSilentProperties
+                                                                         : nullptr;
     r.filterCase = options.filterCase;
     r.outLayerPlanes = options.outLayerPlanes;
     r.inLayerPlanes = options.outLayerPlanes;
@@ -147,19 +148,19 @@ HostSession::HostSession(Document& document, const RunOptions& options)
     }
     r.advanceState = options.offersAdvanceState ? AdvanceStateProc : nullptr;
     r.colorServices = options.offersColorServices ? ColorServicesProcedure : nullptr;
-    r.sSPBasic = options.offersBasicSuite ? GetBasicSuite() : nullptr;
+    r.sSPBasic = options.host.offersBasicSuite ? GetBasicSuite() : nullptr;
     r.depth = 8;
     r.inputRate = r.maskRate = 1 << 16;
     if (options.parameterBlock != nullptr && !options.parameterBlock->empty())
         r.parameters = handles_.FromBytes(*options.parameterBlock);
     if (options.editRecord)
         options.editRecord(r);
-    if (options.descriptorOffer == DescriptorOffer::NullProcs) {
+    if (options.host.descriptors == DescriptorOffer::NullProcs) {
         descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
         descriptorBlock_.playInfo = plugInDialogDontDisplay;
         descriptorBlock_.recordInfo = plugInDialogOptional;
         r.descriptorParameters = &descriptorBlock_;
-    } else if (options.descriptorOffer == DescriptorOffer::Full &&
+    } else if (options.host.descriptors == DescriptorOffer::Full &&
                (options.offersDescriptors || options.descriptor != nullptr)) {
         descriptorBlock_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
         descriptorBlock_.playInfo = options.playInfo;
@@ -294,7 +295,7 @@ OSErr HostSession::ColorServices(ColorServicesInfo* info) const
     Components c{info->colorComponents[0], info->colorComponents[1], info->colorComponents[2],
                  info->colorComponents[3]};
     int16_t source = info->sourceSpace;
-    if (options_.colourPickerOnly && info->selector != plugIncolorServicesChooseColor)
+    if (options_.host.colourPickerOnly && info->selector != plugIncolorServicesChooseColor)
         return errPlugInHostInsufficient;
     switch (info->selector) {
     case plugIncolorServicesChooseColor: {
@@ -335,7 +336,7 @@ OSErr HostSession::ColorServices(ColorServicesInfo* info) const
 int16_t HostSession::CallEntry(PluginMainProc entry, int16_t selector, intptr_t* data)
 {
     int16_t result = 0;
-    if (!options_.freshRecordEachStep) {
+    if (!options_.host.freshRecordEachStep) {
         entry(selector, &record_, data, &result);
         return result;
     }
@@ -359,7 +360,7 @@ RunResult HostSession::Run(PluginMainProc entry)
     };
 
     bool ok = true;
-    if (options_.wantsParameters)
+    if (options_.wantsParameters || options_.host.callsParametersEveryRun)
         ok = call(filterSelectorParameters) == noErr;
     if (ok)
         ok = call(filterSelectorPrepare) == noErr;
@@ -408,20 +409,6 @@ RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& 
 {
     HostSession session(document, options);
     return session.Run(entry);
-}
-
-void ApplyHostBehaviour(const HostBehaviour& behaviour, RunOptions& options)
-{
-    options.offersBasicSuite = behaviour.offersBasicSuite;
-    options.descriptorOffer = behaviour.descriptors;
-    options.handlesForgetSizes = behaviour.handlesForgetSizes;
-    options.properties = behaviour.properties;
-    options.colourPickerOnly = behaviour.colourPickerOnly;
-    options.freshRecordEachStep = behaviour.freshRecordEachStep;
-    options.hostSignature = behaviour.hostSignature;
-    options.maxSpace = behaviour.maxSpace;
-    if (behaviour.callsParametersEveryRun)
-        options.wantsParameters = true;
 }
 
 int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ColourSpaces.h"
-#include "DescriptorSuite.h"
+#include "Descriptor.h"
 #include "Document.h"
 #include "HostProfile.h"
 #include "hostapi/PluginInterface.h"
@@ -27,7 +27,9 @@ struct BufferLayout {
 };
 
 struct RunOptions {
-    bool wantsParameters = false; // call the parameters step (the user asked for the dialog)
+    // Call the parameters step (the user asked for the dialog; a host that calls it every
+    // run does so anyway).
+    bool wantsParameters = false;
     BufferLayout layout;
 
     int16_t filterCase = 1;
@@ -43,21 +45,9 @@ struct RunOptions {
     bool offersAdvanceState = true;
     bool offersHandleProcs = true;
     bool offersColorServices = true;
-    bool offersBasicSuite = true;
 
-    // Hosts that offer less or misbehave (HostProfile.h): what the descriptor block holds
-    // (Full: as offersDescriptors says; None: no block even for a playback; NullProcs: a
-    // block without procedures, play info 0), forgetful handle sizes, the property
-    // procedures, colour services that only pick, the signature and maxSpace.
-    DescriptorOffer descriptorOffer = DescriptorOffer::Full;
-    bool handlesForgetSizes = false;
-    PropertyOffer properties = PropertyOffer::Honest;
-    bool colourPickerOnly = false;
-    // Every step gets a record of its own, freed after the step, as some hosts do: a filter
-    // that kept an earlier step's record would read freed memory.
-    bool freshRecordEachStep = false;
-    uint32_t hostSignature = hostapi::FourCC("PIHs");
-    int32_t maxSpace = 64 * 1024 * 1024;
+    // The host played: the services it offers and how they behave (a profile's, HostProfile.h).
+    HostBehaviour host;
     // Changes the record once it is made, before the first step: tests put fields out of
     // range with it.
     std::function<void(FilterRecord&)> editRecord;
@@ -108,9 +98,6 @@ struct RunResult {
 };
 
 RunResult RunFilter(PluginMainProc entry, Document& document, const RunOptions& options);
-
-// Sets the options that `behaviour` decides: the services offered and how they behave.
-void ApplyHostBehaviour(const HostBehaviour& behaviour, RunOptions& options);
 
 // The about step alone, outside any run, with `parentWindow` as the About box's parent.
 int16_t RunAbout(PluginMainProc entry, intptr_t parentWindow = 0);

@@ -19,13 +19,16 @@ enum class PropertyOffer { None, Honest, Silent };
 
 struct HostBehaviour {
     bool offersBasicSuite = true;
+    // Full: a block as the run's offersDescriptors says; None: no block even for a
+    // playback; NullProcs: a block without procedures, play info 0.
     DescriptorOffer descriptors = DescriptorOffer::Full;
     // getSize answers 0 for every handle, and setSize answers "no error" but changes nothing.
     bool handlesForgetSizes = false;
     PropertyOffer properties = PropertyOffer::Honest;
     // Colour services that only offer the picker: every other request answers an error.
     bool colourPickerOnly = false;
-    // A record of its own for every step (see RunOptions).
+    // Every step gets a record of its own, freed after the step, as some hosts do: a filter
+    // that kept an earlier step's record would read freed memory.
     bool freshRecordEachStep = false;
     // The parameters step (the dialog) before every run.
     bool callsParametersEveryRun = false;

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "FileRead.h"
 #include "ImageCodecs.h"
 #include "Interruptible.h"
 #include "System.h"
@@ -85,6 +86,11 @@ bool ProbeImageSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& 
     return IsBmp(bytes, size) && ProbeBmpSize(bytes, size, width, height);
 }
 
+bool IsImageFileName(const std::string& name)
+{
+    return EndsWith(name, ".png") || EndsWith(name, ".bmp") || EndsWith(name, ".tif") || EndsWith(name, ".tiff");
+}
+
 FileFormat OutputFormat(const std::string& path, const Document& document)
 {
     if (EndsWith(path, ".png"))
@@ -114,27 +120,7 @@ IoStatus ReadImageFile(const std::string& path, const InterruptCheck& interrupte
     SystemFile file;
     if (!file.OpenForReading(path, error))
         return IoStatus::Failed;
-    bytes.clear();
-    uint64_t limit = UINT64_MAX;
-    for (;;) {
-        if (interrupted && interrupted())
-            return IoStatus::Interrupted;
-        const size_t at = bytes.size();
-        const size_t block = size_t(std::min<uint64_t>(kReadBlockBytes, limit - at));
-        if (block == 0)
-            return IoStatus::Done;
-        bytes.resize(at + block);
-        size_t read = 0;
-        if (!file.Read(bytes.data() + at, block, read, error))
-            return IoStatus::Failed;
-        bytes.resize(at + read);
-        if (read == 0)
-            return IoStatus::Done;
-        if (at == 0) {
-            if (const uint64_t end = BmpFileBytes(bytes.data(), bytes.size()))
-                limit = std::max<uint64_t>(end, bytes.size());
-        }
-    }
+    return ReadFileBytes(file, kReadBlockBytes, UINT64_MAX, interrupted, BmpFileBytes, bytes, error);
 }
 
 } // namespace

@@ -22,6 +22,9 @@ bool DecodeDocument(const uint8_t* bytes, size_t size, DocumentMode mode, Docume
                     std::string& error);
 // The size an image in memory claims in its header; false when the reader knows no header.
 bool ProbeImageSize(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height);
+// True for a file name that ends in an extension of an image pihost reads: .png, .bmp,
+// .tif or .tiff, in any case.
+bool IsImageFileName(const std::string& name);
 // The format a document written to `path` takes: the one its extension names (.png, .tif,
 // .tiff), otherwise the one it was read from (PNG for a BMP).
 FileFormat OutputFormat(const std::string& path, const Document& document);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PrintedText.h"
 #include "hostapi/FourCC.h"
 #include "hostapi/PluginInterface.h"
 

@@ -1,10 +1,9 @@
 #include "ModuleResources.h"
 
 #include <cctype>
-#include <cstdio>
 #include <sstream>
 
-#include "SettingsText.h"
+#include "PrintedText.h"
 #include "hostapi/FourCC.h"
 #include "hostapi/PluginInterface.h"
 
@@ -119,13 +118,6 @@ bool DecodeProperty(const PiplProperty& p, PropertyList& list, std::string& erro
     return ok;
 }
 
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%0*X", digits, value);
-    return text;
-}
-
 const char* HandlingName(uint8_t handling)
 {
     static const char* const names[] = {"cannot filter", "straight data", "black mat",
@@ -143,15 +135,6 @@ std::string Lower(std::string text)
 }
 
 } // namespace
-
-std::string CodeText(uint32_t code)
-{
-    const std::string text = hostapi::FourCCText(code);
-    for (unsigned char ch : text)
-        if (ch < 0x20 || ch >= 0x7F || ch == '\'')
-            return Hex(code, 8);
-    return "'" + text + "'";
-}
 
 bool PropertyList::SupportsMode(int16_t imageMode) const
 {

@@ -91,7 +91,4 @@ bool ParseTerminology(const std::vector<uint8_t>& bytes, Terminology& terminolog
 std::string DescribePropertyList(const PropertyList& list);
 std::string DescribeTerminology(const Terminology& terminology);
 
-// A four-character code as 'abcd', or as 0xHHHHHHHH when it is not printable.
-std::string CodeText(uint32_t code);
-
 } // namespace pihost

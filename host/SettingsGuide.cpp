@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "FilterRun.h"
+#include "PrintedText.h"
 #include "SettingsText.h"
 #include "hostapi/FourCC.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DescriptorSuite.h"
+#include "Descriptor.h"
 #include "LoadedModule.h"
 
 namespace pihost {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "PrintedText.h"
 #include "System.h"
 #include "hostapi/FourCC.h"
 
@@ -417,24 +418,6 @@ bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::str
         return false;
     descriptor = std::move(parsed);
     return true;
-}
-
-std::string QuoteText(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += char(ch);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", ch);
-            out += hex;
-        } else {
-            out += char(ch);
-        }
-    }
-    return out + "\"";
 }
 
 } // namespace pihost

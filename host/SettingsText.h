@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "DescriptorSuite.h"
+#include "Descriptor.h"
 #include "ModuleResources.h"
+#include "hostapi/PluginInterface.h"
 
 namespace pihost {
 
@@ -31,8 +32,5 @@ bool ParseSettingsFile(const std::string& text, Descriptor& descriptor, std::str
 // A host colour (foreground, background) typed as R,G,B with 8-bit components, 0..255 each,
 // as a colour picker shows them; each becomes v * 257, so that 255 is full.
 bool ParseHostColour(const std::string& text, RGBColor& colour);
-
-// A text in double quotes, with quotes, backslashes and non-printing bytes escaped.
-std::string QuoteText(const std::string& text);
 
 } // namespace pihost

@@ -1,12 +1,19 @@
 #include "TextFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "FileRead.h"
 #include "System.h"
 
 namespace pihost {
+namespace {
+
+constexpr size_t kReadBlockBytes = size_t(64) << 10;
+
+} // namespace
 
 bool ReadTextFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error)
 {
@@ -29,21 +36,16 @@ bool ReadTextFile(const std::string& path, size_t maxBytes, std::string& text, s
     SystemFile file;
     if (!file.OpenForReading(path, error))
         return false;
-    text.clear();
-    std::vector<uint8_t> block(size_t(64) << 10);
-    for (;;) {
-        size_t read = 0;
-        if (!file.Read(block.data(), block.size(), read, error))
-            return false;
-        if (read == 0)
-            break;
-        // Counted as it comes: the file may grow while it is read.
-        if (read > maxBytes - text.size()) {
-            error = "it is larger than " + std::to_string(maxBytes >> 10) + " KB, too large for this kind of file";
-            return false;
-        }
-        text.append(block.begin(), block.begin() + std::ptrdiff_t(read));
+    // One byte past the bound tells a file that is too large.
+    const uint64_t limit = maxBytes < UINT64_MAX ? uint64_t(maxBytes) + 1 : UINT64_MAX;
+    std::vector<uint8_t> bytes;
+    if (ReadFileBytes(file, kReadBlockBytes, limit, nullptr, nullptr, bytes, error) != IoStatus::Done)
+        return false;
+    if (bytes.size() > maxBytes) {
+        error = "it is larger than " + std::to_string(maxBytes >> 10) + " KB, too large for this kind of file";
+        return false;
     }
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

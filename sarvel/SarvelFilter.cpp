@@ -4,21 +4,10 @@
 #include "SarvelPrefs.h"
 #include "SarvelTerminology.h"
 #include "SarvelThreads.h"
-#include "framework/AboutBox.h"
-#include "framework/AboutBoxResources.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
 
 namespace {
-constexpr const char* kProductName = "Sarvel";
-constexpr const char* kVersionText = "v2.1 August 2019";
-
-// The planes a run works on: a layer's planes from filter case 3 on, else the image's.
-int32_t PlaneCount(const FilterRecord& record)
-{
-    const int32_t planes = record.filterCase <= 2 ? record.planes : record.outLayerPlanes;
-    return planes != 0 ? planes : record.planes;
-}
 
 // The host's progress and abort callbacks, for the pass.
 class HostCallbacks : public PassHost {
@@ -34,23 +23,9 @@ private:
 
 } // namespace
 
-CSarvelFilter::CSarvelFilter()
-{
-    productName = kProductName;
-    versionText = kVersionText;
-    legalNotice = kMakerLegalNotice;
-    storeAddress = kMakerStoreAddress;
-    homeAddress = kMakerHomeAddress;
-}
+CSarvelFilter::CSarvelFilter() : CPSFilter("Sarvel", "v2.1 August 2019") {}
 
 CSarvelFilter::~CSarvelFilter() = default;
-
-OSErr CSarvelFilter::DoAbout()
-{
-    // A box that cannot be shown is not the host's concern: the step still succeeds.
-    ShowAboutBox();
-    return noErr;
-}
 
 OSErr CSarvelFilter::DoParameters()
 {
@@ -80,7 +55,7 @@ OSErr CSarvelFilter::DoPrepare()
 OSErr CSarvelFilter::DoStart()
 {
     FilterRecord* record = filterRecord;
-    if (!IsRecordInRange(PlaneCount(*record), sarvel::kPluginDescription.filterCases))
+    if (!IsRecordInRange(ChannelCount(), sarvel::kPluginDescription.filterCases))
         return filterBadParameters;
     // Scripted keys stand on top of the loaded settings; a host that wants the dialog (or
     // plays nothing back) supplies them in the parameter block instead.
@@ -91,7 +66,7 @@ OSErr CSarvelFilter::DoStart()
 
     // Without a plane count every pixel would sit at the same byte, and a CMYK black test
     // needs plane 3: refuse before the host delivers anything.
-    const int32_t planes = PlaneCount(*record);
+    const int32_t planes = ChannelCount();
     const bool isCmyk = record->imageMode == plugInModeCMYKColor;
     if (planes <= 0 || planes > 255 || (isCmyk && planes < 4))
         return filterBadParameters;

@@ -13,7 +13,6 @@ public:
     CSarvelFilter();
     ~CSarvelFilter() override;
 
-    OSErr DoAbout() override;
     OSErr DoParameters() override;
     OSErr DoPrepare() override;
     OSErr DoStart() override;

@@ -10,31 +10,10 @@
 #include "TorvinTerminology.h"
 #include "colour/Palette.h"
 #include "colour/PaletteDiscovery.h"
-#include "framework/AboutBox.h"
-#include "framework/AboutBoxResources.h"
 
-namespace {
-constexpr const char* kProductName = "Torvin";
-constexpr const char* kVersionText = "v2.2 August 2020";
-} // namespace
-
-CTorvin::CTorvin()
-{
-    productName = kProductName;
-    versionText = kVersionText;
-    legalNotice = kMakerLegalNotice;
-    storeAddress = kMakerStoreAddress;
-    homeAddress = kMakerHomeAddress;
-}
+CTorvin::CTorvin() : CPSFilter("Torvin", "v2.2 August 2020") {}
 
 CTorvin::~CTorvin() = default;
-
-OSErr CTorvin::DoAbout()
-{
-    // A box that cannot be shown is not the host's concern: the step still succeeds.
-    ShowAboutBox();
-    return noErr;
-}
 
 OSErr CTorvin::DoParameters()
 {

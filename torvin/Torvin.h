@@ -18,7 +18,6 @@ public:
     CTorvin();
     ~CTorvin() override;
 
-    OSErr DoAbout() override;
     OSErr DoParameters() override;
     OSErr DoPrepare() override;
     OSErr DoStart() override;

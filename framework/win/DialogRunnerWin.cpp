@@ -52,13 +52,11 @@ private:
 
 } // namespace
 
-void* ModuleInstance(void*) { return ModuleHandle(); }
+HINSTANCE ModuleInstance(void*) { return static_cast<HINSTANCE>(ModuleHandle()); }
 
-intptr_t RunModalDialog(void* module, int templateId, void* parent, DialogProc procedure,
-                        intptr_t initialParameter)
+INT_PTR RunModalDialog(HINSTANCE module, int templateId, HWND parent, DLGPROC procedure,
+                       LPARAM initialParameter)
 {
-    const HINSTANCE instance = static_cast<HINSTANCE>(module);
-    const ModuleActivationContext context(instance);
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId), static_cast<HWND>(parent),
-                           reinterpret_cast<DLGPROC>(procedure), initialParameter);
+    const ModuleActivationContext context(module);
+    return DialogBoxParamW(module, MAKEINTRESOURCEW(templateId), parent, procedure, initialParameter);
 }

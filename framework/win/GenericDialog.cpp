@@ -38,15 +38,14 @@ INT_PTR PIDialog::RunModal(void* reference, const char*, int16_t id)
 {
     templateId = id;
     pluginRef = reference;
-    return RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(reference)), id, GetActiveWindow(),
-                          GenericProc, reinterpret_cast<LPARAM>(this));
+    return RunModalDialog(ModuleInstance(reference), id, GetActiveWindow(), GenericProc,
+                          reinterpret_cast<LPARAM>(this));
 }
 
 void PIAboutBox::OnInitDialog()
 {
     wchar_t text[kTextSize] = {};
-    LoadStringW(static_cast<HINSTANCE>(ModuleInstance(pluginRef)), UINT(uint16_t(templateId)), text,
-                kTextSize);
+    LoadStringW(ModuleInstance(pluginRef), UINT(uint16_t(templateId)), text, kTextSize);
     SetDlgItemTextW(window, 3, text);
 }
 

@@ -104,6 +104,41 @@ TEST(HostServices, ChannelCountOfLayersComesFromOutLayerPlanes)
         EXPECT_EQ(doc.pixels[i], i % 5 == 4 ? before.pixels[i] : 255 - before.pixels[i]);
 }
 
+// Both filters take their plane count from here: a layer's count decides from filter case
+// 3 on, and a layer that reports none falls back to the image's planes.
+TEST(HostServices, ChannelCountByFilterCase)
+{
+    struct Case {
+        const char* name;
+        int16_t filterCase, planes, outLayerPlanes, expected;
+    };
+    const Case cases[] = {
+        {"image, layer count ignored", 1, 3, 4, 3},
+        {"case 2, layer count ignored", 2, 4, 0, 4},
+        {"layer", 3, 3, 4, 4},
+        {"layer without a count", 4, 3, 0, 3},
+        {"layer with a negative count", 4, 3, -3, -3},
+        {"image without planes", 1, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gScript = TestFilterScript{};
+        int16_t seen = 99;
+        gScript.onStep = [&](CPSFilter& f, int16_t selector) {
+            if (selector == filterSelectorStart)
+                seen = f.ChannelCount();
+            return noErr;
+        };
+        Document doc = MakeDocument(2, 2, 4);
+        pihost::RunOptions options;
+        options.filterCase = c.filterCase;
+        options.planesField = c.planes;
+        options.outLayerPlanes = c.outLayerPlanes;
+        EXPECT_EQ(pihost::RunFilter(PluginMain, doc, options).result, noErr);
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 TEST(HostServices, MissingAdvanceStateIsBadParameters)
 {
     gScript = TestFilterScript{};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/DescriptorSuite.h"
+#include "host/Descriptor.h"
 #include "host/FilterRun.h"
 #include "hostapi/FourCC.h"
 

@@ -136,7 +136,7 @@ protected:
             return {};
         pihost::RunOptions options;
         options.offersDescriptors = true;
-        pihost::ApplyHostBehaviour(behaviour, options);
+        options.host = behaviour;
         if (adjust)
             adjust(options);
         // Torvin's random colours start the same sequence on every new thread.
@@ -188,7 +188,7 @@ TEST_F(HostProfileRuns, ForgetfulHandlesKeepTheSettingsOfTheRun)
         // The same dialog step in the full host.
         ASSERT_EQ(Run(module, {}, expected, [&](pihost::RunOptions& o) {
                       o.wantsParameters = true;
-                      o.descriptorOffer = pihost::DescriptorOffer::None;
+                      o.host.descriptors = pihost::DescriptorOffer::None;
                       o.parameterBlock = &block;
                   }).result,
                   noErr);
@@ -198,7 +198,7 @@ TEST_F(HostProfileRuns, ForgetfulHandlesKeepTheSettingsOfTheRun)
             pihost::Document document = LineDocument();
             const pihost::RunResult run = Run(module, forgetful, document, [&](pihost::RunOptions& o) {
                 o.wantsParameters = true;
-                o.descriptorOffer = pihost::DescriptorOffer::None;
+                o.host.descriptors = pihost::DescriptorOffer::None;
                 o.parameterBlock = &keptBlock;
             });
             EXPECT_EQ(run.result, noErr);

@@ -430,6 +430,25 @@ TEST(ImageFiles, OutputsKeepTheFormatAndResolutionOfTheirInput)
     }
 }
 
+// A batch takes a folder's files by these names: the extension decides, in any case, and
+// only as the name's end.
+TEST(ImageFiles, ImageFileNames)
+{
+    struct Case {
+        const char* name;
+        bool isImage;
+    };
+    const Case cases[] = {
+        {"page.png", true},     {"PAGE.PNG", true},      {"scan.Bmp", true},      {"scan.tif", true},
+        {"scan.TIFF", true},    {"notes.txt", false},    {"png", false},          {"page.png.bak", false},
+        {"page.tiffs", false},  {"page_png", false},     {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pihost::IsImageFileName(c.name), c.isImage);
+    }
+}
+
 // A page stored as one large strip is read row by row, a page of small strips strip by
 // strip: the pixels must not tell which.
 TEST(ImageFiles, APageInOneLargeStripReadsAsInSmallOnes)

@@ -43,6 +43,14 @@ void WriteSmallPage(const std::string& path)
     });
 }
 
+// A command that fails: its arguments, the exit status and a part of its message.
+struct CommandCase {
+    const char* name;
+    std::string args;
+    int status;
+    std::string message;
+};
+
 size_t LineCount(const std::string& text)
 {
     size_t lines = 0;
@@ -73,12 +81,7 @@ TEST(PihostInputs, BadInputsEndWithOneShortMessageAndNothingWritten)
     const std::string run = "run " + kTorvin + " " + folder + "page.png " + out + " ";
     const std::string batch = "batch " + kTorvin + " --out " + folder + "pages ";
 
-    struct Case {
-        const char* name;
-        std::string args;
-        int status;
-        std::string message;
-    } cases[] = {
+    const CommandCase cases[] = {
         {"settings nested 20,000 deep", run + "--settings " + folder + "deep.txt", 1, "objects nest more than 16 deep"},
         {"the same in a batch", batch + "--settings " + folder + "deep.txt @" + folder + "list.txt", 1,
          "objects nest more than 16 deep"},
@@ -98,7 +101,7 @@ TEST(PihostInputs, BadInputsEndWithOneShortMessageAndNothingWritten)
          "--jobs takes N, a whole number from 1 to 1024"},
         {"an unknown option", run + "--frobnicate", 1, "unknown option of run --frobnicate"},
     };
-    for (const Case& c : cases) {
+    for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A wait on the pipe would hang the test: the shell's timeout ends it with 124.
         const Outcome o = Pihost(c.args, "timeout 60 ");
@@ -133,12 +136,7 @@ TEST(PihostInputs, OutOfRangeSettingsNameTheSettingAndItsRange)
     WriteBytes(folder + "tolerance.txt", "'Tlrn' 'long' 500\n");
     WriteBytes(folder + "list.txt", folder + "page.png\n");
     const std::string page = " " + folder + "page.png " + folder + "out.png ";
-    struct Case {
-        const char* name;
-        std::string args;
-        int status;
-        std::string message;
-    } cases[] = {
+    const CommandCase cases[] = {
         {"tolerance", "run " + kTorvin + page + "--set tolerance=101", 3,
          "answered -30100 (filterBadParameters): tolerance=101 is outside 0 to 100, the range the module accepts; " +
              folder + "out.png was not written"},
@@ -158,7 +156,7 @@ TEST(PihostInputs, OutOfRangeSettingsNameTheSettingAndItsRange)
                                                 folder + "list.txt",
          3, "tolerance=101 is outside 0 to 100, the range the module accepts; nothing was run"},
     };
-    for (const Case& c : cases) {
+    for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome o = Pihost(c.args);
         EXPECT_EQ(o.status, c.status) << o.err;

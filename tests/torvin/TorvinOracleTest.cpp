@@ -428,6 +428,7 @@ TEST_F(TorvinOracleTest, PlaneCountsAndLayoutsMatchTheModel)
         {"three planes of four", &rgba, {1, 3, 0, {}}},
         {"layered, three planes of four", &rgba, {3, 4, 3, {}}},
         {"layered, four planes", &rgba, {3, 3, 4, {}}},
+        {"layered without a layer count: the image's three", &rgb, {3, -1, 0, {}}},
         {"cmyk, three planes of five", &cmyk, {1, 3, 0, {}}},
         {"cmyk, layered, five planes", &cmyk, {3, 4, 5, {}}},
         {"planar", &rgb, {1, -1, 0, planar}},

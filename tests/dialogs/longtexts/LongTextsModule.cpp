@@ -3,7 +3,6 @@
 #include <new>
 
 #include "LongTexts.h"
-#include "framework/AboutBox.h"
 #include "framework/PSFilter.h"
 #include "framework/PluginEntry.h"
 
@@ -16,11 +15,6 @@ public:
         productName = kLongProductName;
         versionText = kLongVersionText;
         legalNotice = kLongLegalNotice;
-    }
-    OSErr DoAbout() override
-    {
-        ShowAboutBox();
-        return noErr;
     }
 };
 
