@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -37,7 +38,7 @@ bool ReadTextFile(const std::string& path, size_t maxBytes, std::string& text, s
     if (!file.OpenForReading(path, error))
         return false;
     // One byte past the bound tells a file that is too large.
-    const uint64_t limit = maxBytes < UINT64_MAX ? uint64_t(maxBytes) + 1 : UINT64_MAX;
+    const uint64_t limit = std::min<uint64_t>(maxBytes, UINT64_MAX - 1) + 1;
     std::vector<uint8_t> bytes;
     if (ReadFileBytes(file, kReadBlockBytes, limit, nullptr, nullptr, bytes, error) != IoStatus::Done)
         return false;
