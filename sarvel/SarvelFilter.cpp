@@ -1,7 +1,6 @@
 #include "SarvelFilter.h"
 
 #include "SarvelDialog.h"
-#include "SarvelPrefs.h"
 #include "SarvelTerminology.h"
 #include "SarvelThreads.h"
 #include "framework/AboutBox.h"
@@ -11,6 +10,11 @@
 
 namespace {
 constexpr const char* kProductName = "Sarvel";
+
+// The prepare step reads the preferences file again and the run starts from it; a cancelled
+// dialog still stores the settings it opened on; a run hands its settings back in a
+// descriptor only.
+constexpr LifeCycle kLifeCycle = {true, true, false};
 constexpr const char* kVersionText = "v2.1 August 2019";
 
 // The planes a run works on: a layer's planes from filter case 3 on, else the image's.
@@ -48,7 +52,7 @@ private:
 
 } // namespace
 
-CSarvelFilter::CSarvelFilter()
+CSarvelFilter::CSarvelFilter() : CSettingsFilter(kLifeCycle)
 {
     productName = kProductName;
     versionText = kVersionText;
@@ -66,30 +70,7 @@ OSErr CSarvelFilter::DoAbout()
     return noErr;
 }
 
-OSErr CSarvelFilter::DoParameters()
-{
-    // The last confirmed settings, then whatever the host plays back over them. Only a
-    // confirmed dialog is remembered; the parameter block gets the settings either way,
-    // a cancelled dialog's included.
-    LoadPrefs(params);
-    OSErr result = noErr;
-    if (ReadScriptingParams()) {
-        if (ShowSarvelDialog())
-            SavePrefs(params);
-        else
-            result = userCanceledErr;
-    }
-    StoreParamsToHandle();
-    return result;
-}
-
-OSErr CSarvelFilter::DoPrepare()
-{
-    filterRecord->bufferSpace = 0;
-    filterRecord->maxSpace = 0;
-    LoadPrefs(params);
-    return noErr;
-}
+bool CSarvelFilter::EditSettings(SarvelSettings& edited) { return ShowSarvelDialog(*this, edited); }
 
 OSErr CSarvelFilter::DoStart()
 {
@@ -98,7 +79,7 @@ OSErr CSarvelFilter::DoStart()
         return filterBadParameters;
     // Scripted keys stand on top of the loaded settings; a host that wants the dialog (or
     // plays nothing back) supplies them in the parameter block instead.
-    if (ReadScriptingParams() && !LoadParamsFromHandle())
+    if (TakeRunParams(params) != noErr)
         return filterBadParameters;
     if (record->advanceState == nullptr)
         return filterBadParameters;
@@ -163,7 +144,7 @@ OSErr CSarvelFilter::DoStart()
 OSErr CSarvelFilter::EndRun(OSErr result)
 {
     ReleaseImage();
-    WriteScriptingParams();
+    WriteBackParams(params);
     return result;
 }
 
@@ -195,22 +176,4 @@ int32_t CSarvelFilter::WorkerCount() const
 {
     return forcedWorkerCount > 0 ? WorkerCountFor(forcedWorkerCount)
                                  : WorkerCountFor(LogicalProcessorCount());
-}
-
-void CSarvelFilter::StoreParamsToHandle()
-{
-    StoreParamBlock(filterRecord, HandleServices(), int32_t(kSarvelBlockSize),
-                    [this](uint8_t* block) { WriteParamsBlock(params, block); });
-}
-
-bool CSarvelFilter::LoadParamsFromHandle()
-{
-    const HandleProcs* procs = HandleServices();
-    Handle handle = filterRecord->parameters;
-    if (handle == nullptr)
-        return false;
-    const int32_t size = GetHostHandleSize(procs, handle);
-    const HostHandleLock lock(procs, handle);
-    return ReadParamsBlock(reinterpret_cast<const uint8_t*>(lock.Data()),
-                           lock.Data() != nullptr && size > 0 ? std::size_t(size) : 0, params);
 }

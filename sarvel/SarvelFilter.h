@@ -8,10 +8,10 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include "SarvelParams.h"
+#include "SarvelSettings.h"
 #include "SpreadEngine.h"
 #include "colour/PixelDistance.h"
-#include "framework/PSFilter.h"
+#include "framework/SettingsFilter.h"
 
 struct SarvelThread;
 
@@ -26,21 +26,13 @@ protected:
     ~PassHost() = default;
 };
 
-class CSarvelFilter : public CPSFilter {
+class CSarvelFilter : public CSettingsFilter<SarvelSettings> {
 public:
     CSarvelFilter();
     ~CSarvelFilter() override;
 
     OSErr DoAbout() override;
-    OSErr DoParameters() override;
-    OSErr DoPrepare() override;
     OSErr DoStart() override;
-
-    // Parameter block and scripting descriptor.
-    void StoreParamsToHandle();
-    bool LoadParamsFromHandle();
-    bool ReadScriptingParams();  // true: the dialog is wanted (or no descriptor to read)
-    void WriteScriptingParams();
 
     // Adds rows finished by a worker to progressRows. Called on worker threads.
     virtual void AddProgress(int32_t rows);
@@ -62,10 +54,12 @@ public:
     CPixelDistance distance;   // search of the single-thread pass
     int32_t progressRows = 0;  // rows finished by the workers of this run
     boost::mutex progressLock; // guards progressRows
-    CSarvelParams params;
 
     // Set by a worker that failed; the host's thread then stops the others.
     std::atomic<bool> workerFailed{false};
+
+protected:
+    bool EditSettings(SarvelSettings& edited) override;
 
 private:
     OSErr EndRun(OSErr result);

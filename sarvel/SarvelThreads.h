@@ -9,14 +9,14 @@
 
 #include <boost/thread/barrier.hpp>
 
-#include "SarvelParams.h"
+#include "SarvelSettings.h"
 
 class CSarvelFilter;
 class DistanceField;
 
 // The job of one worker, copied into its thread.
 struct SarvelThread {
-    SarvelThread(CSarvelFilter& owner, const CSarvelParams& settings)
+    SarvelThread(CSarvelFilter& owner, const SarvelSettings& settings)
         : filter(owner), paramsRef(settings)
     {
     }
@@ -48,7 +48,7 @@ struct SarvelThread {
     int16_t bandHeight = 42;
     int32_t reportedRows = 0;
     CSarvelFilter& filter;
-    const CSarvelParams& paramsRef;
+    const SarvelSettings& paramsRef;
     // Shared by all workers of a run, owned by the host's thread.
     DistanceField* field = nullptr;
     boost::barrier* columnsMeasured = nullptr; // every worker waits here once
