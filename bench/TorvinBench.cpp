@@ -60,8 +60,8 @@ double PageMegapixels() { return double(Page().width) * Page().height / 1e6; }
 pihost::RunResult RunTorvinThroughHost(pihost::Document& document, bool requestOnly = false)
 {
     std::vector<char> block(kTorvinParamsSize);
-    const CTorvinParams defaults;
-    std::memcpy(block.data(), static_cast<const _STorvinParams*>(&defaults), kTorvinParamsSize);
+    const TorvinSettings defaults;
+    std::memcpy(block.data(), static_cast<const TorvinSettings*>(&defaults), kTorvinParamsSize);
     pihost::RunOptions options;
     options.parameterBlock = &block;
     gRequestOnly = requestOnly;

@@ -1,5 +1,9 @@
-// The main dialog of Sarvel: edits `params` of the current filter and answers whether the
-// user confirmed them with OK.
+// The main dialog of Sarvel: edits `settings` (the parameters step's copy) over `filter`'s
+// host window and answers whether the user confirmed them with OK.
 #pragma once
 
-bool ShowSarvelDialog();
+#include "SarvelSettings.h"
+
+class CPSFilter;
+
+bool ShowSarvelDialog(const CPSFilter& filter, SarvelSettings& settings);

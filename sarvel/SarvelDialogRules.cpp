@@ -1,13 +1,12 @@
 #include "SarvelDialogRules.h"
 
+#include "SarvelDialogResources.h"
+#include "framework/SettingsFilter.h"
+
 DepthCorrection CorrectDepthField(uint32_t fieldNumber)
 {
-    const int32_t v = int32_t(fieldNumber);
-    if (v < kDialogMinDepth)
-        return {kDialogMinDepth, true};
-    if (v > kDialogMaxDepth)
-        return {kDialogMaxDepth, true};
-    return {v, false};
+    const FieldCorrection corrected = CorrectField<SarvelSettings>(kSarvelDepthFieldId, fieldNumber);
+    return {corrected.value, corrected.rewritesField};
 }
 
 SliderFieldSource FieldSourceForScroll(uint32_t scrollCode)
@@ -21,7 +20,7 @@ SliderFieldSource FieldSourceForScroll(uint32_t scrollCode)
     return SliderFieldSource::None;
 }
 
-void StoreConfirmedSettings(_SSarvelParams& params, bool isWhiteBoxChecked, uint32_t fieldNumber)
+void StoreConfirmedSettings(SarvelSettings& params, bool isWhiteBoxChecked, uint32_t fieldNumber)
 {
     params.paintRemainder = isWhiteBoxChecked ? kPaintRemainderWhite : kPaintRemainderBlack;
     params.maxDepth = int16_t(uint16_t(fieldNumber));

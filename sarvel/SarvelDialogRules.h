@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-#include "SarvelParams.h"
-
-// The depths the field and the slider offer.
-constexpr int32_t kDialogMinDepth = 1;
-constexpr int32_t kDialogMaxDepth = 300;
+#include "SarvelSettings.h"
 
 // The field's number after correction, and whether its text must be replaced by it.
 struct DepthCorrection {
@@ -31,4 +27,4 @@ SliderFieldSource FieldSourceForScroll(uint32_t scrollCode);
 
 // OK: the box chooses white or black for the remainder, and the field's unsigned number,
 // kept in 16 bits, becomes the depth. Nothing else of `params` changes.
-void StoreConfirmedSettings(_SSarvelParams& params, bool isWhiteBoxChecked, uint32_t fieldNumber);
+void StoreConfirmedSettings(SarvelSettings& params, bool isWhiteBoxChecked, uint32_t fieldNumber);

@@ -1,13 +1,17 @@
 #include "SarvelFilter.h"
 
 #include "SarvelDialog.h"
-#include "SarvelPrefs.h"
 #include "SarvelTerminology.h"
 #include "SarvelThreads.h"
 #include "framework/HandleServices.h"
 #include "framework/ProcessorCount.h"
 
 namespace {
+
+// The prepare step reads the preferences file again and the run starts from it; a cancelled
+// dialog still stores the settings it opened on; a run hands its settings back in a
+// descriptor only.
+constexpr LifeCycle kLifeCycle = {true, true, false};
 
 // The host's progress and abort callbacks, for the pass.
 class HostCallbacks : public PassHost {
@@ -23,34 +27,11 @@ private:
 
 } // namespace
 
-CSarvelFilter::CSarvelFilter() : CPSFilter("Sarvel", "v2.1 August 2019") {}
+CSarvelFilter::CSarvelFilter() : CSettingsFilter("Sarvel", "v2.1 August 2019", kLifeCycle) {}
 
 CSarvelFilter::~CSarvelFilter() = default;
 
-OSErr CSarvelFilter::DoParameters()
-{
-    // The last confirmed settings, then whatever the host plays back over them. Only a
-    // confirmed dialog is remembered; the parameter block gets the settings either way,
-    // a cancelled dialog's included.
-    LoadPrefs(params);
-    OSErr result = noErr;
-    if (ReadScriptingParams()) {
-        if (ShowSarvelDialog())
-            SavePrefs(params);
-        else
-            result = userCanceledErr;
-    }
-    StoreParamsToHandle();
-    return result;
-}
-
-OSErr CSarvelFilter::DoPrepare()
-{
-    filterRecord->bufferSpace = 0;
-    filterRecord->maxSpace = 0;
-    LoadPrefs(params);
-    return noErr;
-}
+bool CSarvelFilter::EditSettings(SarvelSettings& edited) { return ShowSarvelDialog(*this, edited); }
 
 OSErr CSarvelFilter::DoStart()
 {
@@ -59,7 +40,7 @@ OSErr CSarvelFilter::DoStart()
         return filterBadParameters;
     // Scripted keys stand on top of the loaded settings; a host that wants the dialog (or
     // plays nothing back) supplies them in the parameter block instead.
-    if (ReadScriptingParams() && !LoadParamsFromHandle())
+    if (TakeRunParams(params) != noErr)
         return filterBadParameters;
     if (record->advanceState == nullptr)
         return filterBadParameters;
@@ -100,11 +81,11 @@ OSErr CSarvelFilter::DoStart()
 OSErr CSarvelFilter::EndRun(OSErr result)
 {
     ReleaseImage();
-    WriteScriptingParams();
+    WriteBackParams(params);
     return result;
 }
 
-SpreadJob SpreadJobOf(const CSarvelParams& params, const PixelView& input,
+SpreadJob SpreadJobOf(const SarvelSettings& params, const PixelView& input,
                       const PixelView& output, bool isCmyk)
 {
     SpreadJob job{input, output, SpreadSettings{}};
@@ -120,22 +101,4 @@ int32_t CSarvelFilter::WorkerCount() const
 {
     return forcedWorkerCount > 0 ? WorkerCountFor(forcedWorkerCount)
                                  : WorkerCountFor(LogicalProcessorCount());
-}
-
-void CSarvelFilter::StoreParamsToHandle()
-{
-    StoreParamBlock(filterRecord, HandleServices(), int32_t(kSarvelBlockSize),
-                    [this](uint8_t* block) { WriteParamsBlock(params, block); });
-}
-
-bool CSarvelFilter::LoadParamsFromHandle()
-{
-    const HandleProcs* procs = HandleServices();
-    Handle handle = filterRecord->parameters;
-    if (handle == nullptr)
-        return false;
-    const int32_t size = GetHostHandleSize(procs, handle);
-    const HostHandleLock lock(procs, handle);
-    return ReadParamsBlock(reinterpret_cast<const uint8_t*>(lock.Data()),
-                           lock.Data() != nullptr && size > 0 ? std::size_t(size) : 0, params);
 }

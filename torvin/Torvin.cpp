@@ -6,31 +6,25 @@
 
 #include "AntiAliasCleanUp.h"
 #include "TorvinDialog.h"
-#include "TorvinPrefs.h"
 #include "TorvinTerminology.h"
 #include "colour/Palette.h"
 #include "colour/PaletteDiscovery.h"
 
-CTorvin::CTorvin() : CPSFilter("Torvin", "v2.2 August 2020") {}
+namespace {
+// Each run starts from the defaults; a cancelled dialog stores nothing; a run hands its
+// settings back in a descriptor and in the parameter block.
+constexpr LifeCycle kLifeCycle = {false, false, true};
+} // namespace
+
+CTorvin::CTorvin() : CSettingsFilter("Torvin", "v2.2 August 2020", kLifeCycle) {}
 
 CTorvin::~CTorvin() = default;
 
-OSErr CTorvin::DoParameters()
+bool CTorvin::EditSettings(TorvinSettings& edited)
 {
-    // The last confirmed settings, then whatever the host plays back over them.
-    LoadPrefs(params);
-    if (!ReadScriptingParams(params)) {
-        // Played back without the dialog: nothing is remembered.
-        StoreParamsToHandle(params);
-        return noErr;
-    }
     DiscoverPalettes();
-    // A cancelled dialog writes neither the preferences nor the parameter handle.
-    if (!ShowTorvinDialog())
-        return userCanceledErr;
-    SavePrefs(params);
-    StoreParamsToHandle(params);
-    return noErr;
+    TorvinDialogData dialog{edited, palettePaths, paletteNames, *this};
+    return ShowTorvinDialog(dialog);
 }
 
 void CTorvin::DiscoverPalettes()
@@ -44,13 +38,6 @@ void CTorvin::AddPalette(const std::string& path, const std::string& name)
     paletteNames.push_back(name);
 }
 
-OSErr CTorvin::DoPrepare()
-{
-    filterRecord->bufferSpace = 0;
-    filterRecord->maxSpace = 0;
-    return noErr;
-}
-
 OSErr CTorvin::DoStart()
 {
     // The planes of the data; the first four at most are compared and painted.
@@ -59,7 +46,7 @@ OSErr CTorvin::DoStart()
         return filterBadParameters;
     const int channels = planeCount > 4 ? 4 : planeCount;
 
-    CTorvinParams record;
+    TorvinSettings record;
     const OSErr taken = TakeRunParams(record);
     if (taken != noErr)
         return taken;
@@ -106,7 +93,7 @@ OSErr CTorvin::DoStart()
     return result;
 }
 
-FillSettings FillSettingsOf(const CTorvinParams& record)
+FillSettings FillSettingsOf(const TorvinSettings& record)
 {
     FillSettings settings;
     settings.fillColor = record.fillColor;

@@ -7,43 +7,17 @@
 #include <vector>
 
 #include "FillEngine.h"
-#include "TorvinParams.h"
-#include "framework/Descriptors.h"
-#include "framework/PSFilter.h"
+#include "TorvinSettings.h"
+#include "framework/SettingsFilter.h"
 
 class CPSPalette;
 
-class CTorvin : public CPSFilter {
+class CTorvin : public CSettingsFilter<TorvinSettings> {
 public:
     CTorvin();
     ~CTorvin() override;
 
-    OSErr DoParameters() override;
-    OSErr DoPrepare() override;
     OSErr DoStart() override;
-
-    // Settings transfer (TorvinScripting.cpp) -------------------------------------------
-
-    // Overlays `record` with the keys of the host's descriptor, consuming it. True when
-    // the dialog is wanted (or the host has no descriptor services).
-    bool ReadScriptingParams(CTorvinParams& record);
-    // The colour object under the reader's current key; `previous` when the key's value
-    // cannot be opened as an object.
-    RGBColor ReadColorObject(DescriptorReader& reader, const RGBColor& previous);
-    // Hands the host a new descriptor holding the whole record, for recording.
-    void WriteScriptingParams(const CTorvinParams& record);
-    // Takes the record from the host's parameter handle; false (defaults set, when the
-    // handle was there but not ours) when there is no valid record.
-    bool LoadParamsFromHandle(CTorvinParams& record);
-    // Puts the record into the host's parameter handle, creating it when needed.
-    void StoreParamsToHandle(const CTorvinParams& record);
-
-    // The start step's record: defaults, then the descriptor's keys or, when the dialog
-    // was wanted, the parameter handle's copy; then the limits. noErr or
-    // filterBadParameters.
-    OSErr TakeRunParams(CTorvinParams& record);
-    // After the run: the record used goes to a new descriptor and the parameter handle.
-    void WriteBackParams(const CTorvinParams& record);
 
     // Palette discovery -----------------------------------------------------------------
 
@@ -54,7 +28,6 @@ public:
 
     // Members, in this order --------------------------------------------------------------
 
-    CTorvinParams params;
     // The fill's state: window, paint colour, area statistics, channel count and the
     // join seeds, which stay with the filter object.
     FillEngine engine;
@@ -64,6 +37,10 @@ public:
     // code page, or UTF-8 where it cannot hold them) and file names in UTF-8.
     std::vector<std::string> palettePaths;
     std::vector<std::string> paletteNames;
+
+protected:
+    // Offers the swatch files found to the dialog, which edits `edited`.
+    bool EditSettings(TorvinSettings& edited) override;
 
 private:
     // The engine's way to the host's colour services, progress and cancellation.
@@ -82,4 +59,4 @@ private:
 };
 
 // The engine's settings of a run, from the filter's record.
-FillSettings FillSettingsOf(const CTorvinParams& record);
+FillSettings FillSettingsOf(const TorvinSettings& record);

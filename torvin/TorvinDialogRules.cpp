@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "TorvinDialogResources.h"
+#include "framework/SettingsFilter.h"
 
 namespace {
-
-constexpr int32_t kLowestSize = 1;
 
 std::string FieldText(uint32_t value) { return std::to_string(value); }
 
@@ -17,7 +16,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 } // namespace
 
-TorvinDialogControls OpeningControls(const _STorvinParams& params, const std::vector<std::string>& palettePaths,
+TorvinDialogControls OpeningControls(const TorvinSettings& params, const std::vector<std::string>& palettePaths,
                                      const std::vector<std::string>& paletteNames)
 {
     TorvinDialogControls controls;
@@ -67,22 +66,10 @@ uint32_t ReadFieldNumber(const std::string& text)
 
 std::optional<std::string> CorrectedFieldText(int controlId, const std::string& text)
 {
-    const int32_t value = int32_t(ReadFieldNumber(text));
-    switch (controlId) {
-    case torvin::kToleranceField:
-        if (value > int32_t(kMaxTolerance))
-            return FieldText(kMaxTolerance);
-        if (value < 0)
-            return FieldText(0);
+    const FieldCorrection corrected = CorrectField<TorvinSettings>(controlId, ReadFieldNumber(text));
+    if (!corrected.rewritesField)
         return std::nullopt;
-    case torvin::kJoinSizeField:
-    case torvin::kFlagSizeField:
-        if (value < kLowestSize)
-            return FieldText(kLowestSize);
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+    return FieldText(uint32_t(corrected.value));
 }
 
 TorvinDialogEnabling EnabledControls(bool fixAntiAliasing, bool joinAreas, bool flagAreas)
@@ -91,7 +78,7 @@ TorvinDialogEnabling EnabledControls(bool fixAntiAliasing, bool joinAreas, bool 
 }
 
 void StoreControls(const TorvinDialogControls& controls, const std::vector<std::string>& palettePaths,
-                   _STorvinParams& params)
+                   TorvinSettings& params)
 {
     params.paintGreyPixels = controls.fixAntiAliasing ? 1 : 0;
     params.joinAreas = controls.joinAreas ? 1 : 0;
@@ -113,7 +100,7 @@ void StoreControls(const TorvinDialogControls& controls, const std::vector<std::
     std::memcpy(params.paletteFile, path.data(), std::min(path.size(), sizeof(params.paletteFile) - 1));
 }
 
-void ConfirmAsOpened(_STorvinParams& params, const std::vector<std::string>& palettePaths,
+void ConfirmAsOpened(TorvinSettings& params, const std::vector<std::string>& palettePaths,
                      const std::vector<std::string>& paletteNames)
 {
     TorvinDialogControls controls = OpeningControls(params, palettePaths, paletteNames);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TorvinParams.h"
+#include "TorvinSettings.h"
 
 // The state of the dialog's controls.
 struct TorvinDialogControls {
@@ -31,7 +31,7 @@ constexpr const char* kRandomColorsItem = "Random Colors";
 // number field has corrected itself. The palette box selects the last listed file whose
 // path equals `paletteFile` byte for byte, or "Random Colors" when none does or when
 // `randomColors` is set.
-TorvinDialogControls OpeningControls(const _STorvinParams& params, const std::vector<std::string>& palettePaths,
+TorvinDialogControls OpeningControls(const TorvinSettings& params, const std::vector<std::string>& palettePaths,
                                      const std::vector<std::string>& paletteNames);
 
 // A number field's text read as an unsigned 32-bit number, as the dialog manager reads it:
@@ -40,9 +40,10 @@ TorvinDialogControls OpeningControls(const _STorvinParams& params, const std::ve
 uint32_t ReadFieldNumber(const std::string& text);
 
 // The text a number field takes after a change of its control, or nothing when the text
-// stands. The value is looked at as signed, so 2^31 and more count as below 0: tolerance
-// keeps within 0..100; join and flag sizes are at least 1, with no upper limit (the start
-// step refuses sizes above 1000). Other controls never correct.
+// stands, by the rule of the settings field the control shows (TorvinSettings.cpp). The
+// value is looked at as signed, so 2^31 and more count as below 0: tolerance keeps within
+// 0..100; join and flag sizes are at least 1, with no upper limit (the start step refuses
+// sizes above 1000). Other controls never correct.
 std::optional<std::string> CorrectedFieldText(int controlId, const std::string& text);
 
 // Which controls may be used: the fill colour and tolerance only without the clean-up
@@ -58,11 +59,11 @@ TorvinDialogEnabling EnabledControls(bool fixAntiAliasing, bool joinAreas, bool 
 // (tolerance in 16 bits). "Random Colors" sets `randomColors` and keeps `paletteFile`; a
 // swatch file clears it and takes the file's path, cut to 255 bytes.
 void StoreControls(const TorvinDialogControls& controls, const std::vector<std::string>& palettePaths,
-                   _STorvinParams& params);
+                   TorvinSettings& params);
 
 // The dialog opened and confirmed at once, for a platform without windows: the controls of
 // the opening, corrected as their fields would correct themselves, stored as OK stores them.
-void ConfirmAsOpened(_STorvinParams& params, const std::vector<std::string>& palettePaths,
+void ConfirmAsOpened(TorvinSettings& params, const std::vector<std::string>& palettePaths,
                      const std::vector<std::string>& paletteNames);
 
 // Where a click on a colour swatch takes its colour from: the host's foreground colour with

@@ -25,3 +25,22 @@ inline INT_PTR RunFilterDialog(int templateId, DLGPROC procedure)
     const HWND parent = reinterpret_cast<HWND>(filter != nullptr ? filter->HostWindow() : 0);
     return RunModalDialog(ModuleInstance(nullptr), templateId, parent, procedure, 0);
 }
+
+// Shows template `templateId` modally over `filter`'s host window, handing `data` (what the
+// dialog edits) to `procedure` as its creation parameter.
+inline INT_PTR RunFilterDialog(const CPSFilter& filter, int templateId, DLGPROC procedure, void* data)
+{
+    const HWND parent = reinterpret_cast<HWND>(filter.HostWindow());
+    return RunModalDialog(static_cast<HINSTANCE>(ModuleInstance(nullptr)), templateId, parent, procedure,
+                          reinterpret_cast<LPARAM>(data));
+}
+
+// The data a dialog was created with: kept in the window's user slot at WM_INITDIALOG, read
+// from it for every later message. Null for the few messages that come before.
+template <typename Data>
+Data* DialogData(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<Data*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}

@@ -2,4 +2,4 @@
 // parameters step runs as it does after an OK.
 #include "sarvel/SarvelDialog.h"
 
-bool ShowSarvelDialog() { return true; }
+bool ShowSarvelDialog(const CPSFilter&, SarvelSettings&) { return true; }

@@ -1,21 +1,17 @@
 // The main dialog on Windows: template 2109, modal over the host's window. The procedure
 // only moves values between the controls and the rules of SarvelDialogRules.h; it changes
-// the filter's settings on OK alone.
+// the settings it was created with on OK alone.
 #include "sarvel/SarvelDialog.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include "framework/PluginEntry.h"
 #include "framework/win/DialogRunnerWin.h"
 #include "sarvel/SarvelDialogResources.h"
 #include "sarvel/SarvelDialogRules.h"
-#include "sarvel/SarvelFilter.h"
 
 namespace {
-
-CSarvelFilter* CurrentSarvelFilter() { return dynamic_cast<CSarvelFilter*>(CurrentFilter()); }
 
 UINT FieldNumber(HWND dialog)
 {
@@ -28,7 +24,7 @@ void SetSliderPosition(HWND dialog, LPARAM position)
     SendDlgItemMessageW(dialog, kSarvelDepthSliderId, TBM_SETPOS, TRUE, position);
 }
 
-void OnOpening(HWND dialog, const CSarvelParams& params)
+void OnOpening(HWND dialog, const SarvelSettings& params)
 {
     CheckDlgButton(dialog, kSarvelWhiteBoxId, params.PaintsRemainderWhite() ? BST_CHECKED : BST_UNCHECKED);
     // The field's change notification runs the field rule at once, while the slider still
@@ -69,19 +65,19 @@ void OnSliderScroll(HWND dialog, WPARAM wParam)
 
 // Answers TRUE for the dialog's opening, its commands and the slider's scrolling, FALSE
 // for everything else, which the dialog manager handles (the close box becomes Cancel).
-INT_PTR CALLBACK SarvelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept
+INT_PTR CALLBACK SarvelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     try {
-        CSarvelFilter* filter = CurrentSarvelFilter();
+        SarvelSettings* settings = DialogData<SarvelSettings>(dialog, message, lParam);
         switch (message) {
         case WM_INITDIALOG:
-            OnOpening(dialog, filter != nullptr ? filter->params : CSarvelParams{});
+            OnOpening(dialog, settings != nullptr ? *settings : SarvelSettings{});
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
             case IDOK:
-                if (filter != nullptr)
-                    StoreConfirmedSettings(filter->params,
+                if (settings != nullptr)
+                    StoreConfirmedSettings(*settings,
                                            IsDlgButtonChecked(dialog, kSarvelWhiteBoxId) == BST_CHECKED,
                                            FieldNumber(dialog));
                 EndDialog(dialog, INT_PTR(wParam));
@@ -109,11 +105,11 @@ INT_PTR CALLBACK SarvelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 } // namespace
 
-bool ShowSarvelDialog()
+bool ShowSarvelDialog(const CPSFilter& filter, SarvelSettings& settings)
 {
     // The slider's window class comes with the common controls, which a host need not have
     // loaded; without it the dialog could not be made.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    return RunFilterDialog(kSarvelDialogId, SarvelDialogProc) == IDOK;
+    return RunFilterDialog(filter, kSarvelDialogId, SarvelDialogProc, &settings) == IDOK;
 }

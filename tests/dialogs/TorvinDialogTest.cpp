@@ -17,7 +17,7 @@
 #include "host/PresetsFolder.h"
 #include "hostapi/FourCC.h"
 #include "torvin/TorvinDialogResources.h"
-#include "torvin/TorvinParams.h"
+#include "torvin/TorvinSettings.h"
 
 namespace dialogs {
 namespace {
@@ -94,9 +94,9 @@ protected:
         step.Join();
     }
     // The record the host keeps after the run.
-    _STorvinParams Stored() const
+    TorvinSettings Stored() const
     {
-        _STorvinParams record{};
+        TorvinSettings record{};
         EXPECT_EQ(run.parameterBlock.size(), sizeof record);
         if (run.parameterBlock.size() == sizeof record)
             std::memcpy(&record, run.parameterBlock.data(), sizeof record);
@@ -187,7 +187,7 @@ TEST_F(TorvinDialog, ThePaletteBoxOpensOnTheRecordsFile)
             dialog.Click(IDOK);
         });
         ASSERT_EQ(run.result.result, 0);
-        const _STorvinParams stored = Stored();
+        const TorvinSettings stored = Stored();
         EXPECT_EQ(stored.randomColors, c.storesRandomColors ? 1 : 0);
         EXPECT_EQ(std::string(stored.paletteFile), c.paletteFile); // kept, whatever was chosen
         if (c.selectsTheFile)
@@ -297,7 +297,7 @@ TEST_F(TorvinDialog, OkWritesThePreferencesAndTheParameterBlock)
                                  '\1' + " 65535 0 65535 4 " + '\1' + " 3\r\n" + path + "\r\n" + '\0' + "\r\n";
     EXPECT_EQ(FileBytes(TorvinPrefsPath()), expected);
 
-    const _STorvinParams stored = Stored();
+    const TorvinSettings stored = Stored();
     EXPECT_EQ(stored.signature, hostapi::FourCC("TrVn"));
     EXPECT_EQ(stored.version, 3);
     EXPECT_EQ(Rgb(stored.fillColor), (std::vector<int>{256, 512, 768}));

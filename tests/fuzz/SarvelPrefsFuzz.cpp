@@ -6,18 +6,19 @@
 #include <string>
 
 #include "PrefsText.h"
-#include "sarvel/SarvelPrefs.h"
+#include "framework/SettingsFilter.h"
+#include "sarvel/SarvelSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CSarvelParams first;
-    ReadAsText(data, size, first, ReadSarvelPrefs);
+    SarvelSettings first;
+    ReadAsText(data, size, first, ReadPrefs<SarvelSettings>);
     if (first.signature != kSarvelSignature || first.version != kSarvelParamsVersion)
         __builtin_trap();
 
-    const std::string bytes = WriteAsText(first, WriteSarvelPrefs);
-    CSarvelParams second;
-    ReadAsText(bytes.data(), bytes.size(), second, ReadSarvelPrefs);
+    const std::string bytes = WriteAsText(first, WritePrefs<SarvelSettings>);
+    SarvelSettings second;
+    ReadAsText(bytes.data(), bytes.size(), second, ReadPrefs<SarvelSettings>);
     if (!(first == second))
         __builtin_trap();
     return 0;

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1024)
         return 0;
     std::vector<char> block(data, data + size);
-    const size_t paletteEnd = offsetof(_STorvinParams, paletteFile) + kPaletteFileSize;
-    for (size_t i = offsetof(_STorvinParams, paletteFile); i < block.size() && i < paletteEnd; ++i)
+    const size_t paletteEnd = offsetof(TorvinSettings, paletteFile) + kPaletteFileSize;
+    for (size_t i = offsetof(TorvinSettings, paletteFile); i < block.size() && i < paletteEnd; ++i)
         block[i] = filterfuzz::HarmlessChar(uint8_t(block[i]));
     for (bool isCmyk : {false, true}) {
         pihost::Document page = filterfuzz::Page(isCmyk);

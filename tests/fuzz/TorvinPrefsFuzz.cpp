@@ -7,11 +7,12 @@
 #include <string>
 
 #include "PrefsText.h"
-#include "torvin/TorvinPrefs.h"
+#include "framework/SettingsFilter.h"
+#include "torvin/TorvinSettings.h"
 
 namespace {
 
-bool SameRecord(const _STorvinParams& a, const _STorvinParams& b)
+bool SameRecord(const TorvinSettings& a, const TorvinSettings& b)
 {
     const auto same = [](const RGBColor& x, const RGBColor& y) {
         return x.red == y.red && x.green == y.green && x.blue == y.blue;
@@ -29,14 +30,14 @@ bool SameRecord(const _STorvinParams& a, const _STorvinParams& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CTorvinParams first;
-    ReadAsText(data, size, first, ReadTorvinPrefs);
+    TorvinSettings first;
+    ReadAsText(data, size, first, ReadPrefs<TorvinSettings>);
     if (!first.IsValid() || std::memchr(first.paletteFile, 0, sizeof(first.paletteFile)) == nullptr)
         __builtin_trap();
 
-    const std::string bytes = WriteAsText(first, WriteTorvinPrefs);
-    CTorvinParams second;
-    ReadAsText(bytes.data(), bytes.size(), second, ReadTorvinPrefs);
+    const std::string bytes = WriteAsText(first, WritePrefs<TorvinSettings>);
+    TorvinSettings second;
+    ReadAsText(bytes.data(), bytes.size(), second, ReadPrefs<TorvinSettings>);
     if (!SameRecord(first, second))
         __builtin_trap();
     return 0;

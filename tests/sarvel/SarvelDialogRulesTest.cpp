@@ -68,12 +68,12 @@ TEST(SarvelDialogRules, OkStoresTheBoxAndTheFieldInSixteenBits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        _SSarvelParams params;
+        SarvelSettings params;
         params.paintRemainder = 'W';
         params.maxDepth = 77;
         params.reservedByte = 9;
         StoreConfirmedSettings(params, c.isWhiteBoxChecked, c.fieldNumber);
-        _SSarvelParams expected;
+        SarvelSettings expected;
         expected.paintRemainder = c.paintRemainder;
         expected.maxDepth = c.maxDepth;
         expected.reservedByte = 9;

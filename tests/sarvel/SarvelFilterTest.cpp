@@ -10,6 +10,7 @@
 #include "SarvelHostRun.h"
 #include "framework/PluginEntry.h"
 #include "tests/ConfigFolder.h"
+#include "tests/SettingsTableCheck.h"
 
 using namespace sarveltest;
 
@@ -53,16 +54,18 @@ Image LinePage(int32_t width, int32_t height)
 
 TEST(SarvelParamsBlock, Layout)
 {
-    _SSarvelParams params;
+    SarvelSettings params;
     EXPECT_EQ(params.maxDepth, 256);
     EXPECT_EQ(params.paintRemainder, 'B');
     uint8_t block[kSarvelBlockSize];
     std::memset(block, 0xEE, sizeof block);
-    WriteParamsBlock(params, block);
+    WriteBlock(params, block);
     const uint8_t expected[kSarvelBlockSize] = {'l', 'V', 'r', 'S', 1, 0, 0xEE, 0xEE,
                                                 0x00, 0x01, 'B', 0xEE};
     EXPECT_EQ(0, std::memcmp(block, expected, sizeof block));
 }
+
+TEST(SarvelParamsBlock, TheTableDescribesEachFieldOnce) { ExpectConsistentTable(SarvelSettings::Codec()); }
 
 TEST(SarvelParamsBlock, Reading)
 {
@@ -82,9 +85,9 @@ TEST(SarvelParamsBlock, Reading)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSarvelParams params;
+        SarvelSettings params;
         params.maxDepth = 77;
-        EXPECT_EQ(ReadParamsBlock(c.bytes.data(), c.bytes.size(), params), c.isValid);
+        EXPECT_EQ(ReadBlock(c.bytes.data(), c.bytes.size(), params), c.isValid);
         EXPECT_EQ(params.maxDepth, c.maxDepth);
         EXPECT_EQ(params.paintRemainder, c.paintRemainder);
     }
@@ -448,10 +451,10 @@ TEST_F(SarvelScripting, ReadsKeysOverTheSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        filter.params.ResetToDefaults();
+        ResetSettings(filter.params);
         gDescriptors.playback = c.keys;
         descriptors.playInfo = c.playInfo;
-        EXPECT_EQ(filter.ReadScriptingParams(), c.wantsDialog);
+        EXPECT_EQ(filter.ReadScriptingParams(filter.params), c.wantsDialog);
         EXPECT_EQ(filter.params.maxDepth, c.maxDepth);
         EXPECT_EQ(filter.params.paintRemainder, c.paintRemainder);
     }
@@ -461,7 +464,7 @@ TEST_F(SarvelScripting, WritesWhiteBeforeDepth)
 {
     filter.params.maxDepth = int16_t(4464);
     filter.params.paintRemainder = 'B';
-    filter.WriteScriptingParams();
+    filter.WriteScriptingParams(filter.params);
     ASSERT_EQ(gDescriptors.recorded.size(), 2u);
     EXPECT_EQ(gDescriptors.recorded[0].key, hostapi::FourCC("SkCo"));
     EXPECT_EQ(gDescriptors.recorded[0].value, 0);
@@ -472,7 +475,7 @@ TEST_F(SarvelScripting, WritesWhiteBeforeDepth)
     gDescriptors.recorded.clear();
     filter.params.maxDepth = int16_t(-1);
     filter.params.paintRemainder = 'W';
-    filter.WriteScriptingParams();
+    filter.WriteScriptingParams(filter.params);
     ASSERT_EQ(gDescriptors.recorded.size(), 2u);
     EXPECT_EQ(gDescriptors.recorded[0].value, 1);
     EXPECT_EQ(gDescriptors.recorded[1].value, 65535);
@@ -482,10 +485,10 @@ TEST_F(SarvelScripting, IncompleteDescriptorServicesCountAsNone)
 {
     read.numReadDescriptorProcs = 17;
     gDescriptors.playback = {{hostapi::FourCC("MxLv"), typeInteger, 5}};
-    EXPECT_TRUE(filter.ReadScriptingParams());
+    EXPECT_TRUE(filter.ReadScriptingParams(filter.params));
     EXPECT_EQ(gDescriptors.readers, 0);
     EXPECT_EQ(filter.params.maxDepth, 256);
-    filter.WriteScriptingParams();
+    filter.WriteScriptingParams(filter.params);
     EXPECT_TRUE(gDescriptors.recorded.empty());
 }
 

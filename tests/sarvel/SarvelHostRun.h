@@ -59,12 +59,12 @@ inline Image ImageOf(const pihost::Document& document)
 // A parameter block as a previous run left it.
 inline std::vector<char> BlockOf(int16_t maxDepth, char paintRemainder, int16_t version = 1)
 {
-    _SSarvelParams params;
+    SarvelSettings params;
     params.maxDepth = maxDepth;
     params.paintRemainder = paintRemainder;
     params.version = version;
     std::vector<char> block(kSarvelBlockSize, 0);
-    WriteParamsBlock(params, reinterpret_cast<uint8_t*>(block.data()));
+    WriteBlock(params, reinterpret_cast<uint8_t*>(block.data()));
     return block;
 }
 

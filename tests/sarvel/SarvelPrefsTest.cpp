@@ -7,7 +7,8 @@
 
 #include "SarvelHostRun.h"
 #include "framework/PluginEntry.h"
-#include "sarvel/SarvelPrefs.h"
+#include "framework/SettingsFilter.h"
+#include "sarvel/SarvelSettings.h"
 #include "tests/ConfigFolder.h"
 
 using namespace sarveltest;
@@ -22,14 +23,14 @@ std::string PrefsPath(const ScopedConfigFolder& config) { return config.Folder()
 TEST(SarvelPrefs, TheFileLiesInTheCreatedFolder)
 {
     const ScopedConfigFolder config;
-    EXPECT_EQ(SarvelPrefsPath(), PrefsPath(config));
+    EXPECT_EQ(SettingsPrefsPath<SarvelSettings>(), PrefsPath(config));
     EXPECT_TRUE(FileExists(config.Folder()));
 }
 
 TEST(SarvelPrefs, SavedBytesEndWithABlankAndNoLineEnd)
 {
     const ScopedConfigFolder config;
-    CSarvelParams p;
+    SarvelSettings p;
     SavePrefs(p);
     EXPECT_EQ(FileBytes(PrefsPath(config)), "1400002156 1 256 B ");
     p.maxDepth = 5;
@@ -62,7 +63,7 @@ TEST(SarvelPrefs, Reading)
             boost::filesystem::create_directories(config.Folder());
             WriteFileBytes(PrefsPath(config), c.bytes);
         }
-        CSarvelParams p;
+        SarvelSettings p;
         p.maxDepth = 77;
         p.paintRemainder = 'W';
         LoadPrefs(p);

@@ -14,7 +14,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-void SetPaletteFile(_STorvinParams& params, const std::string& path)
+void SetPaletteFile(TorvinSettings& params, const std::string& path)
 {
     std::memset(params.paletteFile, 0, sizeof params.paletteFile);
     std::memcpy(params.paletteFile, path.data(), std::min(path.size(), sizeof params.paletteFile - 1));
@@ -79,7 +79,7 @@ TEST(TorvinDialogRules, FieldsCorrectThemselves)
 
 TEST(TorvinDialogRules, TheDefaultRecordOpens)
 {
-    const TorvinDialogControls controls = OpeningControls(CTorvinParams(), {}, {});
+    const TorvinDialogControls controls = OpeningControls(TorvinSettings(), {}, {});
     EXPECT_TRUE(controls.fixAntiAliasing);
     EXPECT_FALSE(controls.joinAreas);
     EXPECT_FALSE(controls.flagAreas);
@@ -109,7 +109,7 @@ TEST(TorvinDialogRules, ThePaletteBoxSelectsTheLastMatchingFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTorvinParams params;
+        TorvinSettings params;
         SetPaletteFile(params, c.paletteFile);
         params.randomColors = c.randomColors;
         const TorvinDialogControls controls = OpeningControls(params, paths, names);
@@ -129,7 +129,7 @@ TEST(TorvinDialogRules, OkStoresEveryControl)
     controls.joinSize = "5000";
     controls.flagSize = "7";
     controls.paletteItem = 2;
-    CTorvinParams params;
+    TorvinSettings params;
     StoreControls(controls, {"first.aco", "second.aco"}, params);
     EXPECT_EQ(params.paintGreyPixels, 0);
     EXPECT_EQ(params.joinAreas, 1);
@@ -160,7 +160,7 @@ TEST(TorvinDialogRules, OkOnThePaletteBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTorvinParams params;
+        TorvinSettings params;
         SetPaletteFile(params, "kept.aco");
         TorvinDialogControls controls = OpeningControls(params, {}, {});
         controls.paletteItem = c.item;
@@ -172,12 +172,12 @@ TEST(TorvinDialogRules, OkOnThePaletteBox)
 
 TEST(TorvinDialogRules, ConfirmingAtOnceStoresWhatOpeningShowed)
 {
-    CTorvinParams params;
+    TorvinSettings params;
     params.tolerance = 150;
     params.joinSize = 0;
     params.flagSize = 5000;
     SetPaletteFile(params, "gone.aco");
-    const CTorvinParams before = params;
+    const TorvinSettings before = params;
     ConfirmAsOpened(params, {"other.aco"}, {"other.aco"});
     EXPECT_EQ(params.tolerance, 100);
     EXPECT_EQ(params.joinSize, 1u);

@@ -19,7 +19,7 @@
 #include "host/ColourSpaces.h"
 #include "host/Document.h"
 #include "hostapi/PluginInterface.h"
-#include "torvin/TorvinParams.h"
+#include "torvin/TorvinSettings.h"
 
 namespace torvinoracle {
 
@@ -39,7 +39,7 @@ struct OracleResult {
 
 class TorvinOracle {
 public:
-    TorvinOracle(pihost::Document& document, const _STorvinParams& params, const OracleRun& run)
+    TorvinOracle(pihost::Document& document, const TorvinSettings& params, const OracleRun& run)
         : doc_(document), params_(params), run_(run)
     {
     }
@@ -425,7 +425,7 @@ private:
     }
 
     pihost::Document& doc_;
-    const _STorvinParams& params_;
+    const TorvinSettings& params_;
     OracleRun run_;
     int channelCount_ = 3;
     uint8_t windowLow_[4] = {};
@@ -440,7 +440,7 @@ private:
 };
 
 // Runs the model over `document` in place.
-inline OracleResult RunTorvinOracle(pihost::Document& document, const _STorvinParams& params,
+inline OracleResult RunTorvinOracle(pihost::Document& document, const TorvinSettings& params,
                                     const OracleRun& run = {})
 {
     return TorvinOracle(document, params, run).Start();

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "LineArtPage.h"
 #include "TorvinOracle.h"
 #include "framework/PluginEntry.h"
@@ -54,12 +56,12 @@ struct RunShape {
     pihost::BufferLayout layout;
 };
 
-Outcome RunFilterOn(pihost::Document document, const CTorvinParams& params, int32_t cancelAfterRows,
+Outcome RunFilterOn(pihost::Document document, const TorvinSettings& params, int32_t cancelAfterRows,
                     const RunShape& shape)
 {
     Outcome outcome;
     std::vector<char> block(kTorvinParamsSize);
-    std::memcpy(block.data(), static_cast<const _STorvinParams*>(&params), kTorvinParamsSize);
+    std::memcpy(block.data(), static_cast<const TorvinSettings*>(&params), kTorvinParamsSize);
     pihost::RunOptions options;
     options.parameterBlock = &block;
     options.filterCase = shape.filterCase;
@@ -76,7 +78,7 @@ Outcome RunFilterOn(pihost::Document document, const CTorvinParams& params, int3
     return outcome;
 }
 
-Outcome RunOracleOn(pihost::Document document, const CTorvinParams& params, int32_t cancelAfterRows,
+Outcome RunOracleOn(pihost::Document document, const TorvinSettings& params, int32_t cancelAfterRows,
                     const RunShape& shape)
 {
     Outcome outcome;
@@ -229,9 +231,12 @@ std::string g_sparsePalettePath;
 // unknown space id), then colours of every space; and a palette with a single usable
 // entry among nineteen unusable ones, where the count of palette tries decides which
 // areas fall back to random colours.
+// The files are the process's own: CTest runs the suite's tests as processes side by side,
+// and one rewriting a file another is reading would hand that one a cut palette.
 void WritePalettes()
 {
-    g_palettePath = testing::TempDir() + "torvin_oracle_palette.aco";
+    const std::string process = std::to_string(getpid());
+    g_palettePath = testing::TempDir() + "torvin_oracle_palette_" + process + ".aco";
     WriteFile(g_palettePath, SwatchFile({
                                  {0, 0x1000, 0x1000, 0x1000, 0},      // dark
                                  {0, 0xFFFF, 0xFFFF, 0xFFFF, 0},      // white: inside the window
@@ -248,71 +253,71 @@ void WritePalettes()
     for (int i = 0; i < 19; ++i)
         sparse.push_back(i % 2 == 0 ? std::array<uint16_t, 5>{5, 0x8000, 0x8000, 0x8000, 0}
                                     : std::array<uint16_t, 5>{0, 0x2000, 0x1000, 0x3000, 0});
-    g_sparsePalettePath = testing::TempDir() + "torvin_oracle_sparse.aco";
+    g_sparsePalettePath = testing::TempDir() + "torvin_oracle_sparse_" + process + ".aco";
     WriteFile(g_sparsePalettePath, SwatchFile(sparse));
 }
 
 struct Setting {
     const char* name;
-    void (*apply)(CTorvinParams&);
+    void (*apply)(TorvinSettings&);
     int32_t cancelAfterRows;
 };
 
 const Setting kSettings[] = {
-    {"defaults", [](CTorvinParams&) {}, -1},
-    {"clean-up off", [](CTorvinParams& p) { p.paintGreyPixels = 0; }, -1},
-    {"tolerance 12, clean-up off", [](CTorvinParams& p) { p.paintGreyPixels = 0; p.tolerance = 12; }, -1},
-    {"tolerance 100, clean-up off", [](CTorvinParams& p) { p.paintGreyPixels = 0; p.tolerance = 100; }, -1},
-    {"tolerance 100", [](CTorvinParams& p) { p.tolerance = 100; }, -1},
-    {"flag by size 20", [](CTorvinParams& p) { p.flagAreas = 1; }, -1},
-    {"flag by size 0", [](CTorvinParams& p) { p.flagAreas = 1; p.flagSize = 0; }, -1},
-    {"flag by count 400", [](CTorvinParams& p) { p.flagAreas = 1; p.measureArea = 1; p.flagSize = 400; }, -1},
+    {"defaults", [](TorvinSettings&) {}, -1},
+    {"clean-up off", [](TorvinSettings& p) { p.paintGreyPixels = 0; }, -1},
+    {"tolerance 12, clean-up off", [](TorvinSettings& p) { p.paintGreyPixels = 0; p.tolerance = 12; }, -1},
+    {"tolerance 100, clean-up off", [](TorvinSettings& p) { p.paintGreyPixels = 0; p.tolerance = 100; }, -1},
+    {"tolerance 100", [](TorvinSettings& p) { p.tolerance = 100; }, -1},
+    {"flag by size 20", [](TorvinSettings& p) { p.flagAreas = 1; }, -1},
+    {"flag by size 0", [](TorvinSettings& p) { p.flagAreas = 1; p.flagSize = 0; }, -1},
+    {"flag by count 400", [](TorvinSettings& p) { p.flagAreas = 1; p.measureArea = 1; p.flagSize = 400; }, -1},
     {"flag by count 20, clean-up off",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.measureArea = 1; p.paintGreyPixels = 0; }, -1},
-    {"join by size 10", [](CTorvinParams& p) { p.joinAreas = 1; }, -1},
-    {"join by count 40", [](CTorvinParams& p) { p.joinAreas = 1; p.measureArea = 1; p.joinSize = 40; }, -1},
+     [](TorvinSettings& p) { p.flagAreas = 1; p.measureArea = 1; p.paintGreyPixels = 0; }, -1},
+    {"join by size 10", [](TorvinSettings& p) { p.joinAreas = 1; }, -1},
+    {"join by count 40", [](TorvinSettings& p) { p.joinAreas = 1; p.measureArea = 1; p.joinSize = 40; }, -1},
     {"join by size 40, tolerance 12, clean-up off",
-     [](CTorvinParams& p) { p.joinAreas = 1; p.joinSize = 40; p.tolerance = 12; p.paintGreyPixels = 0; }, -1},
+     [](TorvinSettings& p) { p.joinAreas = 1; p.joinSize = 40; p.tolerance = 12; p.paintGreyPixels = 0; }, -1},
     {"flag 20 and join 10 by count",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; }, -1},
+     [](TorvinSettings& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; }, -1},
     {"flag 400 and join 40 by size",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.flagSize = 400; p.joinSize = 40; }, -1},
+     [](TorvinSettings& p) { p.flagAreas = 1; p.joinAreas = 1; p.flagSize = 400; p.joinSize = 40; }, -1},
     {"dark flag colour, flag and join",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.flagColor = {0x3000, 0x2000, 0x5000}; }, -1},
+     [](TorvinSettings& p) { p.flagAreas = 1; p.joinAreas = 1; p.flagColor = {0x3000, 0x2000, 0x5000}; }, -1},
     {"white flag colour on the white fill",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; p.flagColor = {0xFFFF, 0xFFFF, 0xFFFF}; },
+     [](TorvinSettings& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; p.flagColor = {0xFFFF, 0xFFFF, 0xFFFF}; },
      -1},
     {"palette, flag and join",
-     [](CTorvinParams& p) {
+     [](TorvinSettings& p) {
          std::snprintf(p.paletteFile, sizeof p.paletteFile, "%s", g_palettePath.c_str());
          p.flagAreas = 1;
          p.joinAreas = 1;
      },
      -1},
     {"palette, tolerance 12",
-     [](CTorvinParams& p) {
+     [](TorvinSettings& p) {
          std::snprintf(p.paletteFile, sizeof p.paletteFile, "%s", g_palettePath.c_str());
          p.tolerance = 12;
          p.paintGreyPixels = 0;
      },
      -1},
     {"palette ignored with random colours",
-     [](CTorvinParams& p) {
+     [](TorvinSettings& p) {
          std::snprintf(p.paletteFile, sizeof p.paletteFile, "%s", g_palettePath.c_str());
          p.randomColors = 1;
      },
      -1},
     {"one usable swatch among twenty, join",
-     [](CTorvinParams& p) {
+     [](TorvinSettings& p) {
          std::snprintf(p.paletteFile, sizeof p.paletteFile, "%s", g_sparsePalettePath.c_str());
          p.joinAreas = 1;
      },
      -1},
     {"grey fill colour, tolerance 100, clean-up off",
-     [](CTorvinParams& p) { p.fillColor = {0x8000, 0x8000, 0x8000}; p.tolerance = 100; p.paintGreyPixels = 0; }, -1},
-    {"cancel after 5 rows with join", [](CTorvinParams& p) { p.joinAreas = 1; p.joinSize = 40; }, 5},
+     [](TorvinSettings& p) { p.fillColor = {0x8000, 0x8000, 0x8000}; p.tolerance = 100; p.paintGreyPixels = 0; }, -1},
+    {"cancel after 5 rows with join", [](TorvinSettings& p) { p.joinAreas = 1; p.joinSize = 40; }, 5},
     {"cancel at the last row, flag and join",
-     [](CTorvinParams& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; }, 0},
+     [](TorvinSettings& p) { p.flagAreas = 1; p.joinAreas = 1; p.measureArea = 1; }, 0},
 };
 
 struct Page {
@@ -347,7 +352,7 @@ std::vector<Page> MakePages()
     return pages;
 }
 
-void ExpectSameOutcome(const pihost::Document& page, const CTorvinParams& params, int32_t cancelAfterRows,
+void ExpectSameOutcome(const pihost::Document& page, const TorvinSettings& params, int32_t cancelAfterRows,
                        const RunShape& shape = {})
 {
     const Outcome filter = RunFilterOn(page, params, cancelAfterRows, shape);
@@ -384,7 +389,7 @@ TEST_F(TorvinOracleTest, EveryPageAndSettingMatchesTheModelByteForByte)
     const std::vector<Page> pages = MakePages();
     for (const Setting& setting : kSettings) {
         SCOPED_TRACE(setting.name);
-        CTorvinParams params;
+        TorvinSettings params;
         setting.apply(params);
         for (const Page& page : pages) {
             SCOPED_TRACE(page.name);
@@ -444,7 +449,7 @@ TEST_F(TorvinOracleTest, PlaneCountsAndLayoutsMatchTheModel)
             const Setting* setting = std::find_if(std::begin(kSettings), std::end(kSettings),
                                                   [&name](const Setting& s) { return name == s.name; });
             ASSERT_NE(setting, std::end(kSettings));
-            CTorvinParams params;
+            TorvinSettings params;
             setting->apply(params);
             ExpectSameOutcome(*c.page, params, setting->cancelAfterRows, c.shape);
         }

@@ -10,8 +10,10 @@
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
 #include "tests/ConfigFolder.h"
+#include "tests/SettingsTableCheck.h"
 #include "torvin/Torvin.h"
-#include "torvin/TorvinPrefs.h"
+#include "framework/SettingsFilter.h"
+#include "torvin/TorvinSettings.h"
 #include "torvin/TorvinTerminology.h"
 
 namespace {
@@ -57,9 +59,9 @@ protected:
         block.playInfo = playInfo;
     }
     // The record in the parameter handle.
-    CTorvinParams StoredParams()
+    TorvinSettings StoredParams()
     {
-        CTorvinParams stored;
+        TorvinSettings stored;
         EXPECT_TRUE(torvin.LoadParamsFromHandle(stored));
         return stored;
     }
@@ -83,7 +85,7 @@ protected:
 
 TEST(TorvinRecord, DefaultsOfANewRecord)
 {
-    const CTorvinParams p;
+    const TorvinSettings p;
     EXPECT_TRUE(p.IsValid());
     EXPECT_EQ(p.signature, hostapi::FourCC("TrVn"));
     EXPECT_EQ(p.version, 3);
@@ -102,10 +104,12 @@ TEST(TorvinRecord, DefaultsOfANewRecord)
     EXPECT_EQ(p.reservedFlag, 0);
 }
 
+TEST(TorvinRecord, TheTableDescribesEachFieldOnce) { ExpectConsistentTable(TorvinSettings::Codec()); }
+
 TEST(TorvinRecord, TheRecordIsLittleEndianAtFixedOffsets)
 {
-    CTorvinParams p;
-    const auto* raw = reinterpret_cast<const unsigned char*>(static_cast<const _STorvinParams*>(&p));
+    TorvinSettings p;
+    const auto* raw = reinterpret_cast<const unsigned char*>(static_cast<const TorvinSettings*>(&p));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw), 4), "nVrT"); // 'TrVn' reversed
     EXPECT_EQ(raw[4], 3);
     EXPECT_EQ(raw[8], 0xFF); // fillColor.red
@@ -117,7 +121,7 @@ TEST(TorvinRecord, TheRecordIsLittleEndianAtFixedOffsets)
 
 TEST(TorvinRecord, CopyToCarriesTheFieldsAndKeepsTheTargetsGaps)
 {
-    CTorvinParams source;
+    TorvinSettings source;
     source.tolerance = 42;
     source.reservedFlag = 9;
     source.flagSize = 999;
@@ -125,9 +129,9 @@ TEST(TorvinRecord, CopyToCarriesTheFieldsAndKeepsTheTargetsGaps)
     std::strcpy(source.paletteFile, "C:\\a.aco");
     source.paletteFile[20] = 'z'; // beyond the NUL: not carried
 
-    _STorvinParams target;
-    std::memset(&target, 0xEE, sizeof(target));
-    source.CopyTo(target);
+    TorvinSettings target;
+    std::memset(static_cast<void*>(&target), 0xEE, sizeof(target));
+    WriteBlock(source, reinterpret_cast<uint8_t*>(&target));
     const auto* raw = reinterpret_cast<const unsigned char*>(&target);
     EXPECT_EQ(raw[6], 0xEE);
     EXPECT_EQ(raw[7], 0xEE);
@@ -148,33 +152,33 @@ TEST_F(TorvinParamsTest, ReadingOverlaysTheKeysTheDescriptorHolds)
     struct Case {
         const char* what;
         Descriptor descriptor;
-        void (*check)(const CTorvinParams&);
+        void (*check)(const TorvinSettings&);
     } cases[] = {
         {"only the tolerance: every other field keeps its default",
          {{DescriptorItem::Integer(torvin::keyTolerance, 12)}},
-         [](const CTorvinParams& p) {
-             CTorvinParams expected;
+         [](const TorvinSettings& p) {
+             TorvinSettings expected;
              expected.tolerance = 12;
-             EXPECT_EQ(std::memcmp(static_cast<const _STorvinParams*>(&p),
-                                   static_cast<const _STorvinParams*>(&expected), sizeof(_STorvinParams)),
+             EXPECT_EQ(std::memcmp(static_cast<const TorvinSettings*>(&p),
+                                   static_cast<const TorvinSettings*>(&expected), sizeof(TorvinSettings)),
                        0);
          }},
         {"tolerance 65636 keeps its low 16 bits",
          {{DescriptorItem::Integer(torvin::keyTolerance, 65636)}},
-         [](const CTorvinParams& p) { EXPECT_EQ(p.tolerance, 100); }},
+         [](const TorvinSettings& p) { EXPECT_EQ(p.tolerance, 100); }},
         {"a 300-character palette path is cut to 255",
          {{DescriptorItem::Text(torvin::keyPaletteFile, std::string(300, 'q'))}},
-         [](const CTorvinParams& p) { EXPECT_EQ(std::string(p.paletteFile), std::string(255, 'q')); }},
+         [](const TorvinSettings& p) { EXPECT_EQ(std::string(p.paletteFile), std::string(255, 'q')); }},
         {"unknown keys are skipped",
          {{DescriptorItem::Integer(kUnknownKey, 5), DescriptorItem::Flag(torvin::keyJoinAreas, true),
            DescriptorItem::Integer(torvin::keyJoinSize, 77)}},
-         [](const CTorvinParams& p) {
+         [](const TorvinSettings& p) {
              EXPECT_EQ(p.joinAreas, 1);
              EXPECT_EQ(p.joinSize, 77u);
          }},
         {"a colour without green reads green 0",
          {{DescriptorItem::Object(torvin::keyFillColor, torvin::classRGBColor, Colour(100, 0, 300, false))}},
-         [](const CTorvinParams& p) { EXPECT_TRUE(SameColour(p.fillColor, {100, 0, 300})); }},
+         [](const TorvinSettings& p) { EXPECT_TRUE(SameColour(p.fillColor, {100, 0, 300})); }},
         {"colour components keep their low 16 bits; other keys of the object are skipped",
          {{DescriptorItem::Object(torvin::keyFlagColor, torvin::classRGBColor,
                                   [] {
@@ -182,14 +186,14 @@ TEST_F(TorvinParamsTest, ReadingOverlaysTheKeysTheDescriptorHolds)
                                       c.items.push_back(DescriptorItem::Integer(0, 0));
                                       return c;
                                   }())}},
-         [](const CTorvinParams& p) { EXPECT_TRUE(SameColour(p.flagColor, {1, 2, 3})); }},
+         [](const TorvinSettings& p) { EXPECT_TRUE(SameColour(p.flagColor, {1, 2, 3})); }},
         {"a colour key that is no object keeps the previous colour",
          {{DescriptorItem::Integer(torvin::keyFillColor, 5)}},
-         [](const CTorvinParams& p) { EXPECT_TRUE(SameColour(p.fillColor, {65535, 65535, 65535})); }},
+         [](const TorvinSettings& p) { EXPECT_TRUE(SameColour(p.fillColor, {65535, 65535, 65535})); }},
         {"booleans store 1 or 0",
          {{DescriptorItem::Flag(torvin::keyRandomColors, true), DescriptorItem::Flag(torvin::keyPaintGreyPixels, false),
            DescriptorItem::Flag(torvin::keyMeasureArea, true), DescriptorItem::Flag(torvin::keyFlagAreas, true)}},
-         [](const CTorvinParams& p) {
+         [](const TorvinSettings& p) {
              EXPECT_EQ(p.randomColors, 1);
              EXPECT_EQ(p.paintGreyPixels, 0);
              EXPECT_EQ(p.measureArea, 1);
@@ -199,7 +203,7 @@ TEST_F(TorvinParamsTest, ReadingOverlaysTheKeysTheDescriptorHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Play(c.descriptor);
-        CTorvinParams p;
+        TorvinSettings p;
         EXPECT_FALSE(torvin.ReadScriptingParams(p));
         c.check(p);
         EXPECT_EQ(block.descriptor, nullptr); // consumed
@@ -212,7 +216,7 @@ TEST_F(TorvinParamsTest, TheDialogAnswerDependsOnPlayInfoAlone)
 {
     for (int16_t playInfo : {plugInDialogDontDisplay, plugInDialogDisplay, plugInDialogSilent}) {
         SCOPED_TRACE(playInfo);
-        CTorvinParams p;
+        TorvinSettings p;
         block.playInfo = playInfo;
         block.descriptor = nullptr; // no reader can be opened
         EXPECT_EQ(torvin.ReadScriptingParams(p), playInfo == plugInDialogDisplay);
@@ -226,7 +230,7 @@ TEST_F(TorvinParamsTest, WithoutCompleteDescriptorServicesNothingIsReadOrWritten
 {
     readProcs.numReadDescriptorProcs = 17;
     Play({{DescriptorItem::Integer(torvin::keyTolerance, 12)}});
-    CTorvinParams p;
+    TorvinSettings p;
     EXPECT_TRUE(torvin.ReadScriptingParams(p));
     EXPECT_EQ(p.tolerance, 0);
     torvin.WriteScriptingParams(p);
@@ -238,7 +242,7 @@ TEST_F(TorvinParamsTest, TheRecordedDescriptorHoldsTheWholeRecordInOrder)
 {
     block.descriptor = descriptors.NewHandle(Descriptor{}); // left over: replaced
     block.recordInfo = plugInDialogRequired;
-    CTorvinParams p;
+    TorvinSettings p;
     p.fillColor = {1, 2, 3};
     p.tolerance = 7;
     p.flagSize = 1000;
@@ -269,17 +273,17 @@ TEST_F(TorvinParamsTest, TheRecordedDescriptorHoldsTheWholeRecordInOrder)
     EXPECT_EQ(descriptors.OpenWriters(), 0u);
 
     // And it plays back into the same record.
-    CTorvinParams replayed;
+    TorvinSettings replayed;
     block.playInfo = plugInDialogSilent;
     EXPECT_FALSE(torvin.ReadScriptingParams(replayed));
-    EXPECT_EQ(std::memcmp(static_cast<const _STorvinParams*>(&p),
-                          static_cast<const _STorvinParams*>(&replayed), sizeof(_STorvinParams)),
+    EXPECT_EQ(std::memcmp(static_cast<const TorvinSettings*>(&p),
+                          static_cast<const TorvinSettings*>(&replayed), sizeof(TorvinSettings)),
               0);
 }
 
 TEST_F(TorvinParamsTest, TheParameterHandleRoundTrips)
 {
-    CTorvinParams p;
+    TorvinSettings p;
     p.tolerance = 55;
     p.flagColor = {9, 8, 7};
     p.joinAreas = 1;
@@ -288,10 +292,10 @@ TEST_F(TorvinParamsTest, TheParameterHandleRoundTrips)
     ASSERT_NE(Handle(record.parameters), nullptr); // a copy: the member is misaligned
     EXPECT_EQ(handles.Size(record.parameters), 300);
 
-    CTorvinParams loaded;
+    TorvinSettings loaded;
     EXPECT_TRUE(torvin.LoadParamsFromHandle(loaded));
-    EXPECT_EQ(std::memcmp(static_cast<const _STorvinParams*>(&p),
-                          static_cast<const _STorvinParams*>(&loaded), sizeof(_STorvinParams)),
+    EXPECT_EQ(std::memcmp(static_cast<const TorvinSettings*>(&p),
+                          static_cast<const TorvinSettings*>(&loaded), sizeof(TorvinSettings)),
               0);
 
     // An existing handle of another size is brought to 300 bytes.
@@ -302,7 +306,7 @@ TEST_F(TorvinParamsTest, TheParameterHandleRoundTrips)
 
 TEST_F(TorvinParamsTest, AForeignOrMissingParameterHandleIsRefused)
 {
-    CTorvinParams p;
+    TorvinSettings p;
     p.tolerance = 9;
     EXPECT_FALSE(torvin.LoadParamsFromHandle(p)); // no handle: unchanged
     EXPECT_EQ(p.tolerance, 9);
@@ -319,9 +323,9 @@ TEST_F(TorvinParamsTest, AForeignOrMissingParameterHandleIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTorvinParams stored;
-        std::vector<char> bytes(reinterpret_cast<const char*>(static_cast<const _STorvinParams*>(&stored)),
-                                reinterpret_cast<const char*>(static_cast<const _STorvinParams*>(&stored)) + 300);
+        TorvinSettings stored;
+        std::vector<char> bytes(reinterpret_cast<const char*>(static_cast<const TorvinSettings*>(&stored)),
+                                reinterpret_cast<const char*>(static_cast<const TorvinSettings*>(&stored)) + 300);
         bytes[c.offset] = char(c.value);
         bytes.resize(c.size);
         record.parameters = handles.FromBytes(bytes);
@@ -353,11 +357,11 @@ TEST_F(TorvinParamsTest, TheStartStepTakesItsRecordAndChecksTheLimits)
         SCOPED_TRACE(c.what);
         Play(c.descriptor, c.playInfo);
         if (c.hasHandle) {
-            CTorvinParams stored;
+            TorvinSettings stored;
             stored.tolerance = 33;
             torvin.StoreParamsToHandle(stored);
         }
-        CTorvinParams p;
+        TorvinSettings p;
         p.tolerance = 77; // every run starts from the defaults
         EXPECT_EQ(torvin.TakeRunParams(p), c.expected);
         if (c.expected == noErr) {
@@ -378,7 +382,7 @@ TEST_F(TorvinParamsTest, TheParametersStepHandsTheStartStepItsSettings)
         EXPECT_EQ(torvin.DoParameters(), noErr);
         EXPECT_EQ(Handle(block.descriptor), nullptr);
         ASSERT_NE(Handle(record.parameters), nullptr);
-        CTorvinParams p;
+        TorvinSettings p;
         EXPECT_EQ(torvin.TakeRunParams(p), noErr);
         EXPECT_EQ(p.tolerance, playInfo == plugInDialogDisplay ? 7 : 0);
         handles.Dispose(record.parameters);
@@ -390,7 +394,7 @@ TEST_F(TorvinParamsTest, TheParametersStepHandsTheStartStepItsSettings)
 // and saves it only when the dialog was confirmed; a played-back run leaves it alone.
 TEST_F(TorvinParamsTest, TheDialogOpensOnTheFileAndOkSavesIt)
 {
-    CTorvinParams remembered;
+    TorvinSettings remembered;
     remembered.tolerance = 42;
     remembered.flagSize = 99;
     SavePrefs(remembered);
@@ -400,7 +404,7 @@ TEST_F(TorvinParamsTest, TheDialogOpensOnTheFileAndOkSavesIt)
     EXPECT_EQ(torvin.DoParameters(), noErr);
     EXPECT_EQ(StoredParams().tolerance, 7);
     EXPECT_EQ(StoredParams().flagSize, 99u);
-    CTorvinParams saved;
+    TorvinSettings saved;
     LoadPrefs(saved);
     EXPECT_EQ(saved.tolerance, 7);
     EXPECT_EQ(saved.flagSize, 99u);
@@ -411,18 +415,18 @@ TEST_F(TorvinParamsTest, APlayedBackRunWritesNoFile)
     for (bool hasFile : {false, true}) {
         SCOPED_TRACE(hasFile ? "file present" : "no file");
         if (hasFile) {
-            CTorvinParams remembered;
+            TorvinSettings remembered;
             remembered.flagSize = 99;
             SavePrefs(remembered);
         }
-        const std::string before = FileBytes(TorvinPrefsPath());
+        const std::string before = FileBytes(SettingsPrefsPath<TorvinSettings>());
         block.descriptor = descriptors.NewHandle({{DescriptorItem::Integer(torvin::keyTolerance, 7)}});
         block.playInfo = plugInDialogSilent;
         EXPECT_EQ(torvin.DoParameters(), noErr);
         EXPECT_EQ(StoredParams().tolerance, 7);
         EXPECT_EQ(StoredParams().flagSize, hasFile ? 99u : 20u);
-        EXPECT_EQ(FileExists(TorvinPrefsPath()), hasFile);
-        EXPECT_EQ(FileBytes(TorvinPrefsPath()), before);
+        EXPECT_EQ(FileExists(SettingsPrefsPath<TorvinSettings>()), hasFile);
+        EXPECT_EQ(FileBytes(SettingsPrefsPath<TorvinSettings>()), before);
     }
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "tests/ConfigFolder.h"
-#include "torvin/TorvinPrefs.h"
+#include "framework/SettingsFilter.h"
+#include "torvin/TorvinSettings.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ std::string PrefsPath(const ScopedConfigFolder& config)
 TEST(TorvinPrefs, TheFileLiesBesideTheFolderUnderANameThatContinuesIt)
 {
     const ScopedConfigFolder config;
-    EXPECT_EQ(TorvinPrefsPath(), PrefsPath(config));
+    EXPECT_EQ(SettingsPrefsPath<TorvinSettings>(), PrefsPath(config));
 }
 
 TEST(TorvinPrefs, SavedBytes)
 {
     const ScopedConfigFolder config;
-    CTorvinParams p;
+    TorvinSettings p;
     SavePrefs(p);
     EXPECT_EQ(FileBytes(PrefsPath(config)), kDefaultFile);
 
@@ -87,7 +88,7 @@ TEST(TorvinPrefs, ReadingDamagedFiles)
         SCOPED_TRACE(c.name);
         const ScopedConfigFolder config;
         WriteFileBytes(PrefsPath(config), c.bytes);
-        CTorvinParams p;
+        TorvinSettings p;
         p.tolerance = 99;
         std::strcpy(p.paletteFile, "old");
         p.paintGreyPixels = 0;
@@ -103,7 +104,7 @@ TEST(TorvinPrefs, ReadingDamagedFiles)
 TEST(TorvinPrefs, AWholeFileRestoresEveryField)
 {
     const ScopedConfigFolder config;
-    CTorvinParams saved;
+    TorvinSettings saved;
     saved.fillColor = {65535, 32768, 1};
     saved.tolerance = 100;
     saved.reservedFlag = 7;
@@ -117,17 +118,17 @@ TEST(TorvinPrefs, AWholeFileRestoresEveryField)
     saved.paintGreyPixels = 0;
     std::memset(saved.paletteFile, 'q', 255);
     SavePrefs(saved);
-    CTorvinParams loaded;
+    TorvinSettings loaded;
     LoadPrefs(loaded);
-    EXPECT_EQ(std::memcmp(static_cast<const _STorvinParams*>(&saved),
-                          static_cast<const _STorvinParams*>(&loaded), sizeof(_STorvinParams)),
+    EXPECT_EQ(std::memcmp(static_cast<const TorvinSettings*>(&saved),
+                          static_cast<const TorvinSettings*>(&loaded), sizeof(TorvinSettings)),
               0);
 }
 
 TEST(TorvinPrefs, AMissingFileChangesNothing)
 {
     const ScopedConfigFolder config;
-    CTorvinParams p;
+    TorvinSettings p;
     p.tolerance = 55;
     std::strcpy(p.paletteFile, "kept");
     LoadPrefs(p);

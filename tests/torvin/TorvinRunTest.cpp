@@ -16,10 +16,10 @@ using namespace texttest;
 
 namespace {
 
-std::vector<char> BlockOf(const CTorvinParams& params)
+std::vector<char> BlockOf(const TorvinSettings& params)
 {
     std::vector<char> block(kTorvinParamsSize);
-    std::memcpy(block.data(), static_cast<const _STorvinParams*>(&params), kTorvinParamsSize);
+    std::memcpy(block.data(), static_cast<const TorvinSettings*>(&params), kTorvinParamsSize);
     return block;
 }
 
@@ -48,7 +48,7 @@ struct TorvinRun {
     int rowsReported = 0;
 };
 
-TorvinRun RunTorvin(const Canvas& canvas, const CTorvinParams& params, pihost::RunOptions options = {},
+TorvinRun RunTorvin(const Canvas& canvas, const TorvinSettings& params, pihost::RunOptions options = {},
               int16_t mode = plugInModeRGBColor)
 {
     TorvinRun run;
@@ -76,7 +76,7 @@ Canvas GreyPage()
 
 TEST(TorvinRunTest, DefaultsTurnLineArtIntoFlats)
 {
-    const TorvinRun run = RunTorvin(GreyPage(), CTorvinParams());
+    const TorvinRun run = RunTorvin(GreyPage(), TorvinSettings());
     ASSERT_EQ(run.result.result, noErr);
     EXPECT_EQ(run.result.leakedHandles, 0u);
     const Rows expected = {"aaaaaa#aaaa", "aaaaaaaaaaa", "aaaaaa#aaaa", "###########", "bbbb#cccccc",
@@ -87,7 +87,7 @@ TEST(TorvinRunTest, DefaultsTurnLineArtIntoFlats)
 
 TEST(TorvinRunTest, WithoutTheCleanUpGreyStaysAndBordersTheFill)
 {
-    CTorvinParams params;
+    TorvinSettings params;
     params.paintGreyPixels = 0;
     const TorvinRun run = RunTorvin(GreyPage(), params);
     ASSERT_EQ(run.result.result, noErr);
@@ -119,7 +119,7 @@ TEST(TorvinRunTest, EveryBufferLayoutGivesTheSamePage)
         options.layout.kind = c.kind;
         options.layout.rowPadding = 7;
         options.layout.reportZeroSteps = c.zeroSteps;
-        const TorvinRun run = RunTorvin(FromText(input), CTorvinParams(), options);
+        const TorvinRun run = RunTorvin(FromText(input), TorvinSettings(), options);
         ASSERT_EQ(run.result.result, noErr);
         EXPECT_EQ(ToText(CanvasOf(run.document)), expected);
     }
@@ -142,7 +142,7 @@ TEST(TorvinRunTest, LimitsRejectTheRunBeforeAnythingIsTouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTorvinParams params;
+        TorvinSettings params;
         params.tolerance = c.tolerance;
         params.flagSize = c.flagSize;
         params.joinSize = c.joinSize;
@@ -163,7 +163,7 @@ TEST(TorvinRunTest, WithoutAdvanceStateNothingIsTouched)
     pihost::RunOptions options;
     options.offersAdvanceState = false;
     const Canvas page = FromText({"..#", "..#"});
-    const TorvinRun run = RunTorvin(page, CTorvinParams(), options);
+    const TorvinRun run = RunTorvin(page, TorvinSettings(), options);
     EXPECT_EQ(run.result.result, filterBadParameters);
     EXPECT_EQ(run.document.pixels, page.bytes);
 }
@@ -176,7 +176,7 @@ TEST(TorvinRunTest, CmykRequestsFivePlanesAndPaintsFour)
             page.Set(x, y, {255, 255, 255, uint8_t(x == 2 ? 0 : 255), uint8_t(10 * x + y)});
     // A grey ink pixel: 120 in the black byte is more than half ink, so it becomes line.
     page.Set(2, 1, {250, 250, 250, 120, 21});
-    const TorvinRun run = RunTorvin(page, CTorvinParams(), {}, plugInModeCMYKColor);
+    const TorvinRun run = RunTorvin(page, TorvinSettings(), {}, plugInModeCMYKColor);
     ASSERT_EQ(run.result.result, noErr);
     const Canvas result = CanvasOf(run.document);
     EXPECT_EQ(ToText(result, 4, true), (Rows{"aa#bb", "aa#bb"})) << Show(ToText(result, 4, true));
@@ -190,7 +190,7 @@ TEST(TorvinRunTest, CmykRequestsFivePlanesAndPaintsFour)
 
 TEST(TorvinRunTest, CancelAfterTheFirstRowKeepsItsAreasAndJoins)
 {
-    CTorvinParams params;
+    TorvinSettings params;
     params.joinAreas = 1;
     params.measureArea = 1;
     params.joinSize = 2;
@@ -205,15 +205,15 @@ TEST(TorvinRunTest, CancelAfterTheFirstRowKeepsItsAreasAndJoins)
     EXPECT_EQ(ToText(CanvasOf(run.document)), expected) << Show(ToText(CanvasOf(run.document)));
     // The record goes back to the host even for a cancelled run.
     ASSERT_EQ(run.block.size(), kTorvinParamsSize);
-    CTorvinParams written;
-    std::memcpy(static_cast<_STorvinParams*>(&written), run.block.data(), kTorvinParamsSize);
+    TorvinSettings written;
+    std::memcpy(static_cast<TorvinSettings*>(&written), run.block.data(), kTorvinParamsSize);
     EXPECT_EQ(written.joinSize, 2u);
     EXPECT_EQ(written.joinAreas, 1);
 }
 
 TEST(TorvinRunTest, FlagAndJoinThroughTheRecord)
 {
-    CTorvinParams params;
+    TorvinSettings params;
     params.flagAreas = 1;
     params.joinAreas = 1;
     params.measureArea = 1;

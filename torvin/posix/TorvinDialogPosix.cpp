@@ -2,14 +2,10 @@
 // that asks for it stores what pressing OK straight away would store on Windows.
 #include "torvin/TorvinDialog.h"
 
-#include "framework/PluginEntry.h"
-#include "torvin/Torvin.h"
 #include "torvin/TorvinDialogRules.h"
 
-bool ShowTorvinDialog()
+bool ShowTorvinDialog(TorvinDialogData& data)
 {
-    auto* filter = dynamic_cast<CTorvin*>(CurrentFilter());
-    if (filter != nullptr)
-        ConfirmAsOpened(filter->params, filter->palettePaths, filter->paletteNames);
+    ConfirmAsOpened(data.settings, data.palettePaths, data.paletteNames);
     return true;
 }

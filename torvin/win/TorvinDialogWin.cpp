@@ -1,14 +1,14 @@
 // The main dialog's window: template 7 and its procedure, which moves values between the
-// controls and the rules of TorvinDialogRules.h and paints the two colour swatches.
+// controls and the rules of TorvinDialogRules.h and paints the two colour swatches. It works
+// on the TorvinDialogData it was created with.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
-#include "framework/PluginEntry.h"
+#include "framework/PSFilter.h"
 #include "framework/win/DialogRunnerWin.h"
 #include "framework/win/WideText.h"
-#include "torvin/Torvin.h"
 #include "torvin/TorvinDialog.h"
 #include "torvin/TorvinDialogResources.h"
 #include "torvin/TorvinDialogRules.h"
@@ -16,8 +16,6 @@
 namespace {
 
 using namespace torvin;
-
-CTorvin* CurrentTorvin() { return dynamic_cast<CTorvin*>(CurrentFilter()); }
 
 std::string ItemText(HWND dialog, int id)
 {
@@ -49,9 +47,9 @@ void ApplyEnabling(HWND dialog)
     Enable(dialog, kFlagSwatch, enabled.flagSizeAndColour);
 }
 
-void Open(HWND dialog, const CTorvin& filter)
+void Open(HWND dialog, const TorvinDialogData& data)
 {
-    const TorvinDialogControls controls = OpeningControls(filter.params, filter.palettePaths, filter.paletteNames);
+    const TorvinDialogControls controls = OpeningControls(data.settings, data.palettePaths, data.paletteNames);
     CheckDlgButton(dialog, kAntiAliasBox, controls.fixAntiAliasing ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, kJoinBox, controls.joinAreas ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, kFlagBox, controls.flagAreas ? BST_CHECKED : BST_UNCHECKED);
@@ -68,11 +66,11 @@ void Open(HWND dialog, const CTorvin& filter)
                             reinterpret_cast<LPARAM>(WideFromNarrow(item.c_str(), CP_UTF8).c_str()));
     SendDlgItemMessageW(dialog, kPaletteBox, CB_SETCURSEL, WPARAM(controls.paletteItem), 0);
 
-    SetItemText(dialog, kVersionText, std::string(filter.productName) + " " + filter.versionText);
+    SetItemText(dialog, kVersionText, std::string(data.filter.productName) + " " + data.filter.versionText);
     ApplyEnabling(dialog);
 }
 
-void Store(HWND dialog, CTorvin& filter)
+void Store(HWND dialog, TorvinDialogData& data)
 {
     TorvinDialogControls controls;
     controls.fixAntiAliasing = IsChecked(dialog, kAntiAliasBox);
@@ -83,7 +81,7 @@ void Store(HWND dialog, CTorvin& filter)
     controls.joinSize = ItemText(dialog, kJoinSizeField);
     controls.flagSize = ItemText(dialog, kFlagSizeField);
     controls.paletteItem = int(SendDlgItemMessageW(dialog, kPaletteBox, CB_GETCURSEL, 0, 0));
-    StoreControls(controls, filter.palettePaths, filter.params);
+    StoreControls(controls, data.palettePaths, data.settings);
 }
 
 void CorrectField(HWND dialog, int id)
@@ -93,9 +91,9 @@ void CorrectField(HWND dialog, int id)
         SetItemText(dialog, id, *corrected);
 }
 
-// A click on a swatch: the colour changes in `params` at once, even if the dialog is then
-// cancelled (a cancelled step saves nothing).
-void PickColour(HWND dialog, CTorvin& filter, RGBColor& colour)
+// A click on a swatch: the colour changes in the edited settings at once; a cancel drops
+// them with the rest.
+void PickColour(HWND dialog, CPSFilter& filter, RGBColor& colour)
 {
     uint8_t picked[4] = {};
     ShownColour(colour, picked);
@@ -140,14 +138,14 @@ void DrawSwatch(const DRAWITEMSTRUCT& item, const RGBColor& colour)
     DeleteObject(brush);
 }
 
-INT_PTR OnCommand(HWND dialog, CTorvin& filter, WPARAM wParam)
+INT_PTR OnCommand(HWND dialog, TorvinDialogData& data, WPARAM wParam)
 {
     // Only the control counts, not the notification: a field corrects itself on every
     // notification it sends, a swatch picks on every one.
     const int id = LOWORD(wParam);
     switch (id) {
     case IDOK:
-        Store(dialog, filter);
+        Store(dialog, data);
         EndDialog(dialog, INT_PTR(wParam));
         break;
     case IDCANCEL:
@@ -164,10 +162,10 @@ INT_PTR OnCommand(HWND dialog, CTorvin& filter, WPARAM wParam)
         CorrectField(dialog, id);
         break;
     case kFillSwatch:
-        PickColour(dialog, filter, filter.params.fillColor);
+        PickColour(dialog, data.filter, data.settings.fillColor);
         break;
     case kFlagSwatch:
-        PickColour(dialog, filter, filter.params.flagColor);
+        PickColour(dialog, data.filter, data.settings.flagColor);
         break;
     default:
         // The measure buttons and the palette box keep their own state until OK.
@@ -179,22 +177,22 @@ INT_PTR OnCommand(HWND dialog, CTorvin& filter, WPARAM wParam)
 INT_PTR CALLBACK TorvinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     try {
-        CTorvin* filter = CurrentTorvin();
-        if (filter == nullptr)
+        TorvinDialogData* data = DialogData<TorvinDialogData>(dialog, message, lParam);
+        if (data == nullptr)
             return FALSE;
         switch (message) {
         case WM_INITDIALOG:
-            Open(dialog, *filter);
+            Open(dialog, *data);
             // The system gives the focus to the first control with a tab stop.
             return TRUE;
         case WM_COMMAND:
-            return OnCommand(dialog, *filter, wParam);
+            return OnCommand(dialog, *data, wParam);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item->CtlID == UINT(kFillSwatch))
-                DrawSwatch(*item, filter->params.fillColor);
+                DrawSwatch(*item, data->settings.fillColor);
             else if (item->CtlID == UINT(kFlagSwatch))
-                DrawSwatch(*item, filter->params.flagColor);
+                DrawSwatch(*item, data->settings.flagColor);
             else
                 return FALSE;
             return TRUE;
@@ -209,7 +207,7 @@ INT_PTR CALLBACK TorvinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 } // namespace
 
-bool ShowTorvinDialog()
+bool ShowTorvinDialog(TorvinDialogData& data)
 {
-    return RunFilterDialog(kDialogId, TorvinDialogProc) == IDOK;
+    return RunFilterDialog(data.filter, kDialogId, TorvinDialogProc, &data) == IDOK;
 }
