@@ -114,4 +114,20 @@ if [[ ! -e $readyMark ]]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+# Under load, Wine's X11 driver now and then dies on an X error of its own (BadMatch from
+# X_CreateGC) while a dialog opens; the run says so on standard error. Where asked, such a
+# run is tried once more, so that a dialog test fails only on what the test itself checks.
+if [[ ${KORVANE_RETRY_X_ERROR:-0} == 1 ]]; then
+  errors=$(mktemp)
+  trap 'rm -f "$errors"' EXIT
+  status=0
+  "$loader" "$@" 2> >(tee "$errors" >&2) || status=$?
+  wait
+  if ((status != 0)) && grep -q '^X Error of failed request' "$errors"; then
+    echo "wine-run: Wine's X11 driver failed on an X error; running once more" >&2
+    status=0
+    "$loader" "$@" || status=$?
+  fi
+  exit $status
+fi
 exec "$loader" "$@"
