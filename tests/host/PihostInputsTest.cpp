@@ -306,14 +306,25 @@ TEST(PihostInputs, WaitsOnAPipeEndWithCtrlCOrATerminationRequest)
 }
 
 // Process ids of the running pihost processes whose command line holds `text`.
+// A file of /proc/PID, or nothing when the process ends while it is read (the read then
+// fails with "No such process", which the stream reports by throwing).
+std::string ProcFile(const std::string& path)
+{
+    try {
+        return Slurp(path);
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
 std::vector<pid_t> ProcessesWith(const std::string& text)
 {
     std::vector<pid_t> found;
     for (const std::string& entry : Entries("/proc/")) {
         if (entry.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::string command = Slurp("/proc/" + entry + "/cmdline");
-        std::string state = Slurp("/proc/" + entry + "/stat");
+        std::string command = ProcFile("/proc/" + entry + "/cmdline");
+        std::string state = ProcFile("/proc/" + entry + "/stat");
         const size_t close = state.rfind(')');
         if (command.find(text) != std::string::npos && close != std::string::npos && state.size() > close + 2 &&
             state[close + 2] != 'Z')
