@@ -17,6 +17,7 @@ constexpr uint8_t kLine = 1;
 constexpr uint8_t kSkeleton = 2;
 constexpr uint8_t kVisited = 4;
 constexpr uint8_t kClosure = 8;
+constexpr uint8_t kOutside = 16; // the padding
 constexpr uint8_t kWall = kLine | kClosure;
 
 // Thick blots need one thinning round per two pixels of width; beyond this they keep a
@@ -102,6 +103,7 @@ struct End {
     int32_t ux = 0; // direction out of the line, in 1/4096
     int32_t uy = 0;
     int32_t halfWidth = 1;
+    bool isSmall = false; // on a shape no larger than lettering
 };
 
 struct Candidate {
@@ -152,8 +154,13 @@ private:
     void AddEndToEnd();
     void AddEndToLine();
     bool ReachesArea(int32_t x, int32_t y, std::vector<int32_t>& queue);
+    int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
+    void LabelAreas();
+    void MeasureShapes();
+    bool IsSmallShape(int32_t index) const { return isSmallShape[size_t(labels[size_t(index)])]; }
+    bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
     CloseGapsHost* host;
@@ -165,6 +172,11 @@ private:
     std::vector<int32_t> skeleton; // skeleton pixels, in scan order
     std::vector<End> ends;
     std::vector<Candidate> candidates;
+    // Labels of the line shapes (eight-connected) while closures are sought, then of the
+    // areas; and which shapes are small.
+    std::vector<int32_t> labels;
+    std::vector<bool> isSmallShape;
+    std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
 };
 
 constexpr int32_t kProgressTotal = 100;
@@ -187,8 +199,15 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     if (width <= 0 || height <= 0)
         return Report(kProgressTotal);
     bits.assign(size_t(stride) * size_t(height + 2), 0);
+    for (int32_t x = 0; x < stride; ++x)
+        bits[size_t(x)] = bits[size_t(Index(x - 1, height))] = kOutside;
+    for (int32_t y = 0; y < height; ++y)
+        bits[size_t(Index(-1, y))] = bits[size_t(Index(width, y))] = kOutside;
 
-    if (!Binarise() || !Thin())
+    if (!Binarise())
+        return false;
+    MeasureShapes();
+    if (!Thin())
         return false;
     PruneSpurs();
     FindEnds();
@@ -203,7 +222,7 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     }
     if (!Report(80))
         return false;
-    return Choose(strokes) && Report(kProgressTotal);
+    return Choose(strokes) && KeepSeparating(strokes) && Report(kProgressTotal);
 }
 
 bool Engine::Binarise()
@@ -376,6 +395,7 @@ void Engine::FindEnds()
         end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
         end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
         end.halfWidth = halfWidth;
+        end.isSmall = IsSmallShape(index);
         ends.push_back(end);
     }
 }
@@ -446,6 +466,8 @@ void Engine::AddEndToEnd()
                     if (j <= i)
                         continue;
                     const End& b = ends[size_t(j)];
+                    if (a.isSmall && b.isSmall)
+                        continue;
                     const int64_t dx = b.x - a.x;
                     const int64_t dy = b.y - a.y;
                     const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
@@ -518,6 +540,8 @@ void Engine::AddEndToLine()
             });
             if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
                 continue;
+            if (a.isSmall && IsSmallShape(Index(hitX, hitY)))
+                continue;
             const PathCheck path = CheckPath(a.x, a.y, hitX, hitY);
             if (!path.isValid)
                 continue;
@@ -563,35 +587,39 @@ bool Engine::ReachesArea(int32_t x, int32_t y, std::vector<int32_t>& queue)
     return queue.size() - start >= wanted;
 }
 
+// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, at
+// most `extra` pixels beyond its brush; -1 when there is none.
+int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const
+{
+    const int64_t dx = stroke.x1 - stroke.x0;
+    const int64_t dy = stroke.y1 - stroke.y0;
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return -1;
+    const int64_t nx = -dy * 4096 / length;
+    const int64_t ny = dx * 4096 / length;
+    for (int32_t k = stroke.radius + 1; k <= stroke.radius + extra; ++k) {
+        const int32_t x = midX + ScaleDown(side * nx * k);
+        const int32_t y = midY + ScaleDown(side * ny * k);
+        if (IsInside(x, y) && (bits[size_t(Index(x, y))] & kWall) == 0)
+            return Index(x, y);
+    }
+    return -1;
+}
+
 // With the stroke drawn, the paper on both sides of its middle must reach the smallest
 // area: else the closure cuts off a pocket or a sliver.
 bool Engine::LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path)
 {
     if (job.settings.minArea == 0)
         return true;
-    const int64_t dx = stroke.x1 - stroke.x0;
-    const int64_t dy = stroke.y1 - stroke.y0;
-    const int64_t length = IntSqrt(dx * dx + dy * dy);
-    if (length == 0)
-        return false;
-    const int64_t nx = -dy * 4096 / length;
-    const int64_t ny = dx * 4096 / length;
     const int32_t midX = (path.firstX + path.lastX) / 2;
     const int32_t midY = (path.firstY + path.lastY) / 2;
     std::vector<int32_t> queue;
     bool isOpen = true;
     for (const int32_t side : {1, -1}) {
-        bool isSeeded = false;
-        for (int32_t k = stroke.radius + 1; k <= stroke.radius + 4 && !isSeeded; ++k) {
-            const int32_t x = midX + ScaleDown(side * nx * k);
-            const int32_t y = midY + ScaleDown(side * ny * k);
-            if (!IsInside(x, y) || (bits[size_t(Index(x, y))] & kWall) != 0)
-                continue;
-            isSeeded = true;
-            isOpen = ReachesArea(x, y, queue);
-        }
-        if (!isSeeded)
-            isOpen = false;
+        const int32_t seed = SideSeed(stroke, midX, midY, side, 4);
+        isOpen = seed >= 0 && ReachesArea(XOf(seed), YOf(seed), queue);
         if (!isOpen)
             break;
     }
@@ -641,7 +669,122 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
         if (candidate.second >= 0)
             isUsed[size_t(candidate.second)] = true;
         strokes.push_back(stroke);
+        middles.push_back({(path.firstX + path.lastX) / 2, (path.firstY + path.lastY) / 2});
     }
+    return true;
+}
+
+// Labels the eight-connected shapes of line and marks those whose bounding box is no larger
+// than three maximum gaps a side: letters, dots, small marks. Closures between such shapes
+// would knit lettering together.
+void Engine::MeasureShapes()
+{
+    labels.assign(bits.size(), 0);
+    isSmallShape.assign(1, false);
+    const int32_t smallSide = 3 * int32_t(job.settings.maxGap);
+    std::vector<int32_t> seeds;
+    const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
+    for (const int32_t start : skeleton) {
+        if (!isOpen(start))
+            continue;
+        const int32_t label = int32_t(isSmallShape.size());
+        int32_t left = width, right = -1, top = height, bottom = -1;
+        seeds.push_back(start);
+        while (!seeds.empty()) {
+            const int32_t seed = seeds.back();
+            seeds.pop_back();
+            if (!isOpen(seed))
+                continue;
+            int32_t first = seed;
+            int32_t last = seed;
+            while (isOpen(first - 1))
+                --first;
+            while (isOpen(last + 1))
+                ++last;
+            for (int32_t i = first; i <= last; ++i)
+                labels[size_t(i)] = label;
+            const int32_t y = YOf(seed);
+            left = std::min(left, XOf(first)), right = std::max(right, XOf(last));
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            // Runs above and below that touch this one, corners included.
+            for (const int32_t step : {-stride, stride}) {
+                bool isInRun = false;
+                for (int32_t i = first - 1; i <= last + 1; ++i) {
+                    const bool isSeed = isOpen(i + step);
+                    if (isSeed && !isInRun)
+                        seeds.push_back(i + step);
+                    isInRun = isSeed;
+                }
+            }
+        }
+        isSmallShape.push_back(right - left < smallSide && bottom - top < smallSide);
+    }
+}
+
+// Every four-connected run of paper gets a label of its own (from 1; walls keep 0), filled
+// span by span so that the stack stays small.
+void Engine::LabelAreas()
+{
+    labels.assign(bits.size(), 0);
+    std::vector<int32_t> seeds;
+    int32_t next = 0;
+    const auto isOpen = [&](int32_t index) {
+        return labels[size_t(index)] == 0 && (bits[size_t(index)] & (kWall | kOutside)) == 0;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t start = Index(x, y);
+            if (!isOpen(start))
+                continue;
+            ++next;
+            seeds.push_back(start);
+            while (!seeds.empty()) {
+                const int32_t seed = seeds.back();
+                seeds.pop_back();
+                if (!isOpen(seed))
+                    continue;
+                // The whole run through the seed, then a seed for each run above and below.
+                int32_t left = seed;
+                int32_t right = seed;
+                while (isOpen(left - 1))
+                    --left;
+                while (isOpen(right + 1))
+                    ++right;
+                for (int32_t i = left; i <= right; ++i)
+                    labels[size_t(i)] = next;
+                for (const int32_t step : {-stride, stride}) {
+                    bool isInRun = false;
+                    for (int32_t i = left; i <= right; ++i) {
+                        const bool isSeed = isOpen(i + step);
+                        if (isSeed && !isInRun)
+                            seeds.push_back(i + step);
+                        isInRun = isSeed;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A closure whose two sides still meet round its ends, with every closure drawn, keeps no
+// area from another: it would only be a stray black stroke (between letters, say, or on an
+// outline whose other gap stays open). Dropping such closures changes no area's extent, so
+// one pass over them is enough.
+bool Engine::KeepSeparating(std::vector<ClosureStroke>& strokes)
+{
+    if (strokes.empty())
+        return true;
+    LabelAreas();
+    if (!Report(95))
+        return false;
+    std::vector<ClosureStroke> kept;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        const int32_t a = SideSeed(strokes[k], middles[k][0], middles[k][1], 1, 8);
+        const int32_t b = SideSeed(strokes[k], middles[k][0], middles[k][1], -1, 8);
+        if (a < 0 || b < 0 || labels[size_t(a)] != labels[size_t(b)])
+            kept.push_back(strokes[k]);
+    }
+    strokes.swap(kept);
     return true;
 }
 
