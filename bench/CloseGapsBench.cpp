@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -276,11 +277,13 @@ public:
     void Scene(std::vector<Stroke>& strokes, Kind kind, double l, double t, double r, double b)
     {
         const double w = r - l, h = b - t;
+        // Lines from edge to edge run well into the panel border, so they leave no gap.
+        const double over = 10 * scale;
         if (kind == Kind::Lettering) {
             Balloon(strokes, l + w * 0.5, t + h * 0.35, w * 0.42, h * 0.28);
             Hatching(strokes, l + w * 0.3, t + h * 0.8, h * 0.15, 0.9, Int(6, 12));
             Hatching(strokes, l + w * 0.7, t + h * 0.8, h * 0.12, -0.4, Int(6, 12));
-            strokes.push_back(Wave({l - 2, t + h * 0.66}, {r + 2, t + h * 0.7}, h * 0.03, 2, Width(2.5, 4), true));
+            strokes.push_back(Wave({l - over, t + h * 0.66}, {r + over, t + h * 0.7}, h * 0.03, 2, Width(2.5, 4), true));
             return;
         }
         const double r0 = std::min(w, h) * Uniform(0.12, 0.2);
@@ -290,10 +293,10 @@ public:
         strokes.push_back(Limb(shoulder, hand, std::min(w, h) * 0.05, Uniform(-20, 20) * scale, Width(2.5, 5)));
         Fold(strokes, {shoulder.x, shoulder.y + std::min(w, h) * 0.05}, Uniform(-1.2, -0.4), 30 * scale);
         // Curves crossing the scene from edge to edge, and a free stroke.
-        strokes.push_back(Wave({l - 3, t + h * Uniform(0.75, 0.9)}, {r + 3, t + h * Uniform(0.75, 0.9)}, h * 0.03,
+        strokes.push_back(Wave({l - over, t + h * Uniform(0.75, 0.9)}, {r + over, t + h * Uniform(0.75, 0.9)}, h * 0.03,
                                Uniform(0.5, 2), Width(2, 4.5), true));
         if (kind == Kind::Figures)
-            strokes.push_back(Wave({l + w * Uniform(0.05, 0.2), t - 3}, {l + w * Uniform(0.1, 0.3), b + 3},
+            strokes.push_back(Wave({l + w * Uniform(0.05, 0.2), t - over}, {l + w * Uniform(0.1, 0.3), b + over},
                                    w * 0.03, Uniform(0.5, 1.5), Width(2, 4), true));
         const Point f{l + w * Uniform(0.2, 0.8), t + h * Uniform(0.6, 0.7)};
         strokes.push_back(Wave(f, {f.x + w * 0.15, f.y + h * 0.03}, 4 * scale, 1, Width(2, 3), false));
@@ -526,8 +529,15 @@ Score ScoreFlats(const TestPage& page, std::vector<uint8_t> rgb)
     }
     Score score;
     for (size_t a = 1; a < areaCount; ++a)
-        if (second[a] * 10 > page.areaSize[a] && second[a] > 50)
+        if (second[a] * 10 > page.areaSize[a] && second[a] > 50) {
             ++score.splits;
+            if (std::getenv("CLOSEGAPS_BENCH_SPLITS")) {
+                const auto at = std::find(page.areas.begin(), page.areas.end(), int32_t(a)) - page.areas.begin();
+                std::fprintf(stderr, "split: area %zu of %lld px, second flat %lld px, first pixel at %lld,%lld\n", a,
+                             (long long)page.areaSize[a], (long long)second[a], (long long)(at % page.width),
+                             (long long)(at / page.width));
+            }
+        }
     std::map<std::pair<int32_t, int32_t>, bool> gapped;
     for (const Gap& gap : page.gaps) {
         const size_t k = size_t(std::find(std::begin(kGapLengths), std::end(kGapLengths), gap.length) - kGapLengths);

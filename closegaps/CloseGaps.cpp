@@ -153,7 +153,7 @@ private:
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void AddEndToEnd();
     void AddEndToLine();
-    bool ReachesArea(int32_t x, int32_t y, std::vector<int32_t>& queue);
+    bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
     int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
@@ -558,33 +558,46 @@ void Engine::AddEndToLine()
     }
 }
 
-// A bounded fill of the paper from a pixel: answers whether it reaches the smallest area.
-// Leaves the pixels it met marked in `queue` and in the mask.
-bool Engine::ReachesArea(int32_t x, int32_t y, std::vector<int32_t>& queue)
+// A bounded fill of the paper from a pixel: answers whether what it reaches may be cut off,
+// which it may when it is not closed within the bound, or when it is closed but neither
+// smaller than the smallest area nor a sliver (its bounding box's diagonal squared more
+// than six times its area, as between two hatching strokes). Leaves the pixels it met
+// marked in `queue` and in the mask.
+bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
 {
     const size_t start = queue.size();
-    const size_t wanted = job.settings.minArea;
-    const int32_t seed = Index(x, y);
+    const int64_t maxGap = job.settings.maxGap;
+    const size_t bound = std::max<size_t>(job.settings.minArea, size_t(16 * maxGap * maxGap));
     if ((bits[size_t(seed)] & kVisited) != 0)
-        return true; // the other side's fill reached this side: one area, already big
+        return true; // the other side's fill came here: one area on both sides
     bits[size_t(seed)] |= kVisited;
     queue.push_back(seed);
     const int32_t steps[4] = {-stride, 1, stride, -1};
     for (size_t k = start; k < queue.size(); ++k) {
-        if (queue.size() - start >= wanted)
+        if (queue.size() - start >= bound)
             return true;
         const int32_t index = queue[k];
         for (const int32_t step : steps) {
             const int32_t n = index + step;
-            const int32_t nx = XOf(n);
-            const int32_t ny = YOf(n);
-            if (!IsInside(nx, ny) || (bits[size_t(n)] & (kWall | kVisited)) != 0)
+            if ((bits[size_t(n)] & (kWall | kVisited | kOutside)) != 0)
                 continue;
             bits[size_t(n)] |= kVisited;
             queue.push_back(n);
         }
     }
-    return queue.size() - start >= wanted;
+    const int64_t area = int64_t(queue.size() - start);
+    if (area < int64_t(job.settings.minArea))
+        return false;
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (size_t k = start; k < queue.size(); ++k) {
+        const int32_t x = XOf(queue[k]);
+        const int32_t y = YOf(queue[k]);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const int64_t w = right - left + 1;
+    const int64_t h = bottom - top + 1;
+    return w * w + h * h <= 6 * area;
 }
 
 // The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, at
@@ -607,19 +620,17 @@ int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY
     return -1;
 }
 
-// With the stroke drawn, the paper on both sides of its middle must reach the smallest
-// area: else the closure cuts off a pocket or a sliver.
+// With the stroke drawn, the paper on neither side of its middle may be a pocket or a
+// sliver that the closure cuts off.
 bool Engine::LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path)
 {
-    if (job.settings.minArea == 0)
-        return true;
     const int32_t midX = (path.firstX + path.lastX) / 2;
     const int32_t midY = (path.firstY + path.lastY) / 2;
     std::vector<int32_t> queue;
     bool isOpen = true;
     for (const int32_t side : {1, -1}) {
         const int32_t seed = SideSeed(stroke, midX, midY, side, 4);
-        isOpen = seed >= 0 && ReachesArea(XOf(seed), YOf(seed), queue);
+        isOpen = seed >= 0 && MayCutOff(seed, queue);
         if (!isOpen)
             break;
     }

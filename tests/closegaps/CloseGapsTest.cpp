@@ -41,6 +41,16 @@ public:
     int32_t lastDone = 0;
 };
 
+// Paper added right of and below every page, so that the paper round a box is one broad
+// area rather than a sliver of a frame.
+Rows WithRoom(Rows rows)
+{
+    for (std::string& row : rows)
+        row += std::string(12, '.');
+    rows.insert(rows.end(), 12, std::string(rows[0].size(), '.'));
+    return rows;
+}
+
 Rows Closed(const Rows& page, const CloseGapsSettings& settings, Layout layout = Layout::Interleaved)
 {
     Canvas canvas = texttest::FromText(Replace(page, '+', '.'), 3, layout);
@@ -175,8 +185,8 @@ TEST(CloseGapsTest, ClosesRealGapsAndNothingElse)
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rows expected = Replace(c.page, '+', '#');
-        const Rows result = Closed(c.page, c.settings);
+        const Rows expected = WithRoom(Replace(c.page, '+', '#'));
+        const Rows result = Closed(WithRoom(c.page), c.settings);
         EXPECT_EQ(result, expected) << texttest::Show(result);
     }
 }
