@@ -92,6 +92,7 @@ public:
 struct Gap {
     int32_t areaA, areaB;
     int32_t length; // in pixels at 300 dpi
+    int32_t x, y;
 };
 
 constexpr int32_t kGapLengths[] = {1, 2, 3, 5, 8, 12};
@@ -449,7 +450,7 @@ TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps)
                         drawing.ink[size_t(y) * page.width + x] = 0;
                 }
             cuts.push_back(p);
-            page.gaps.push_back({a, b, gap300});
+            page.gaps.push_back({a, b, gap300, int32_t(p.x), int32_t(p.y)});
         }
     }
     page.rgb.resize(size_t(page.width) * page.height * 3);
@@ -544,6 +545,8 @@ Score ScoreFlats(const TestPage& page, std::vector<uint8_t> rgb)
         ++score.gaps[k];
         const bool leaks = main[size_t(gap.areaA)] != 0 && main[size_t(gap.areaA)] == main[size_t(gap.areaB)];
         score.leaks[k] += leaks;
+        if (leaks && std::getenv("CLOSEGAPS_BENCH_LEAKS"))
+            std::fprintf(stderr, "leak: %d px at %d,%d\n", gap.length, gap.x, gap.y);
         gapped[{std::min(gap.areaA, gap.areaB), std::max(gap.areaA, gap.areaB)}] = true;
     }
     // Neighbours: areas on either side of a run of line pixels no wider than a thick line.

@@ -4,8 +4,6 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "hostapi/PluginInterface.h"
 
@@ -215,11 +213,6 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
         return false;
     AddEndToEnd();
     AddEndToLine();
-    if (std::getenv("CG_DEBUG")) {
-        for (const End& e : ends) std::fprintf(stderr, "end %d,%d u %d,%d hw %d\n", e.x, e.y, e.ux, e.uy, e.halfWidth);
-        for (const Candidate& c : candidates) std::fprintf(stderr, "cand %lld %d %d  %d,%d-%d,%d\n", (long long)c.cost, c.first, c.second, c.stroke.x0, c.stroke.y0, c.stroke.x1, c.stroke.y1);
-        for (int32_t y = 0; y < height; ++y) { for (int32_t x = 0; x < width; ++x) { uint8_t b = bits[size_t(Index(x,y))]; std::fputc(b & kSkeleton ? 'S' : b & kLine ? '#' : '.', stderr);} std::fputc('\n', stderr);}
-    }
     if (!Report(80))
         return false;
     return Choose(strokes) && KeepSeparating(strokes) && Report(kProgressTotal);
