@@ -1,5 +1,7 @@
 # korvane_add_resources(MODULE GENERATOR source RC file [LINUX_EXPORT source]) gives a module
-# its property list and terminology, both built from the module's terminology table:
+# its property list and terminology, both built from the module's terminology table.
+# With DESCRIPTION (the table's C++ name) instead of GENERATOR and LINUX_EXPORT, both
+# sources are written from the framework's templates.
 # - Windows: GENERATOR, a small program compiled for the build machine, writes
 #   <MODULE>.pipl and <MODULE>.aete into the build folder, and the .rc file includes them
 #   as user-defined resources.
@@ -11,7 +13,15 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 function(korvane_add_resources module)
-  cmake_parse_arguments(ARG "" "GENERATOR;RC;LINUX_EXPORT;TERMINOLOGY" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "GENERATOR;RC;LINUX_EXPORT;TERMINOLOGY;DESCRIPTION" "" ${ARGN})
+  if(ARG_DESCRIPTION)
+    set(written "${CMAKE_CURRENT_BINARY_DIR}/${module}")
+    configure_file("${CMAKE_SOURCE_DIR}/framework/ResourceGen.cpp.in" "${written}ResourceGen.cpp" @ONLY)
+    configure_file("${CMAKE_SOURCE_DIR}/framework/ResourceExport.cpp.in" "${written}Resources.cpp" @ONLY)
+    set(ARG_GENERATOR "${written}ResourceGen.cpp")
+    set(ARG_LINUX_EXPORT "${written}Resources.cpp")
+    target_include_directories(${module} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
   if(NOT WIN32)
     target_sources(${module} PRIVATE ${ARG_LINUX_EXPORT})
     return()
@@ -19,8 +29,9 @@ function(korvane_add_resources module)
   set(out "${CMAKE_CURRENT_BINARY_DIR}")
   set(pipl "${out}/${module}.pipl")
   set(aete "${out}/${module}.aete")
+  get_filename_component(generatorSource "${ARG_GENERATOR}" ABSOLUTE)
   set(sources
-    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_GENERATOR}"
+    "${generatorSource}"
     "${CMAKE_SOURCE_DIR}/framework/PluginResources.cpp")
   set(headers
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_TERMINOLOGY}"

@@ -2,6 +2,16 @@
 
 #include <cstring>
 
+#include "AboutBoxResources.h"
+
+void CPSFilter::SetIdentity(const char* product, const char* version)
+{
+    productName = product;
+    versionText = version;
+    legalNotice = kMakerLegalNotice;
+    storeAddress = kMakerStoreAddress;
+    homeAddress = kMakerHomeAddress;
+}
 
 OSErr CPSFilter::DoContinue()
 {

@@ -74,6 +74,10 @@ public:
     // of this step (the about record in an about step); 0 when the host names none.
     intptr_t HostWindow() const;
 
+    // What the About box and the dialogs name: the product and its version text, with the
+    // maker's notice and addresses that every module shares.
+    void SetIdentity(const char* product, const char* version);
+
     // Members, in this order. The record pointers are captured once, at creation.
     FilterRecord* filterRecord = nullptr;
     AboutRecord* aboutRecord = nullptr;

@@ -1,0 +1,326 @@
+// CCloseGapsFilter through the host: the parameter block, scripting keys and their limits,
+// the preferences file, the dialog step in the start step, cancel, and the dialog's rules
+// (field corrections and the preview).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "closegaps/CloseGapsDialogResources.h"
+#include "closegaps/CloseGapsDialogRules.h"
+#include "closegaps/CloseGapsFilter.h"
+#include "framework/PluginEntry.h"
+#include "host/FilterRun.h"
+#include "tests/ConfigFolder.h"
+
+CPSFilter* NewFilterObject() { return new (std::nothrow) CCloseGapsFilter; }
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr uint32_t kMaxGapKey = hostapi::FourCC("MxGp");
+constexpr uint32_t kLineLevelKey = hostapi::FourCC("LnLv");
+constexpr uint32_t kMinAreaKey = hostapi::FourCC("MnAr");
+
+// A box whose top side is cut by a gap of three pixels ('+': what the closure paints), with
+// room all round. It is larger than three default maximum gaps, so no lettering.
+Rows BoxWithGap()
+{
+    Rows rows(36, std::string(84, '.'));
+    for (int x = 12; x < 72; ++x)
+        rows[12][x] = rows[23][x] = '#';
+    for (int y = 12; y < 24; ++y)
+        rows[y][12] = rows[y][71] = '#';
+    for (int x = 40; x < 43; ++x)
+        rows[12][x] = '+';
+    return rows;
+}
+const Rows kBoxWithGap = BoxWithGap();
+
+Rows Replace(Rows rows, char from, char to)
+{
+    for (std::string& row : rows)
+        for (char& c : row)
+            if (c == from)
+                c = to;
+    return rows;
+}
+
+// '#' black, '.' white, 'g' a grey of 100; RGB, interleaved.
+pihost::Document DocumentOf(const Rows& rows)
+{
+    pihost::Document document;
+    document.width = int32_t(rows[0].size());
+    document.height = int32_t(rows.size());
+    document.planes = 3;
+    document.imageMode = plugInModeRGBColor;
+    for (const std::string& row : rows)
+        for (char c : row)
+            document.pixels.insert(document.pixels.end(), 3, c == '#' ? 0 : c == 'g' ? 100 : 255);
+    return document;
+}
+
+Rows TextOf(const pihost::Document& document)
+{
+    Rows rows(size_t(document.height), std::string(size_t(document.width), '?'));
+    for (int32_t y = 0; y < document.height; ++y)
+        for (int32_t x = 0; x < document.width; ++x) {
+            const uint8_t value = document.pixels[size_t(y * document.width + x) * 3];
+            rows[y][x] = value == 0 ? '#' : value == 255 ? '.' : value == 100 ? 'g' : '?';
+        }
+    return rows;
+}
+
+std::vector<char> BlockOf(uint32_t maxGap, uint32_t lineLevel, uint32_t minArea)
+{
+    CloseGapsParams params;
+    params.maxGap = maxGap;
+    params.lineLevel = lineLevel;
+    params.minArea = minArea;
+    std::vector<char> block(kCloseGapsBlockSize, 0);
+    WriteBlock(params, reinterpret_cast<uint8_t*>(block.data()));
+    return block;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CloseGapsRun : public ::testing::Test {
+protected:
+    pihost::RunResult Run(pihost::Document& document, const pihost::RunOptions& options)
+    {
+        return pihost::RunFilter(PluginMain, document, options);
+    }
+
+    ScopedConfigFolder config;
+};
+
+TEST(CloseGapsParamsBlock, LayoutAndReading)
+{
+    CloseGapsParams params;
+    EXPECT_EQ(params.maxGap, 16u);
+    EXPECT_EQ(params.lineLevel, 128u);
+    EXPECT_EQ(params.minArea, 150u);
+    uint8_t block[kCloseGapsBlockSize];
+    std::memset(block, 0xEE, sizeof block);
+    params.minArea = 0x10203;
+    WriteBlock(params, block);
+    const uint8_t expected[kCloseGapsBlockSize] = {'p', 'G', 'l', 'C', 1, 0, 0xEE, 0xEE, 16, 0, 0, 0,
+                                                   128, 0, 0, 0, 3, 2, 1, 0};
+    EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block), std::vector<uint8_t>(expected, expected + sizeof expected));
+
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool isOwn;
+    } cases[] = {
+        {"as written", std::vector<uint8_t>(expected, expected + sizeof expected), true},
+        {"version 2", [&] { auto b = std::vector<uint8_t>(expected, expected + sizeof expected); b[4] = 2; return b; }(), false},
+        {"another filter's", [&] { auto b = std::vector<uint8_t>(expected, expected + sizeof expected); b[0] = 'x'; return b; }(), false},
+        {"one byte short", std::vector<uint8_t>(expected, expected + sizeof expected - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseGapsParams read;
+        read.maxGap = 3;
+        EXPECT_EQ(ReadBlock(c.bytes.data(), c.bytes.size(), read), c.isOwn);
+        EXPECT_EQ(read.maxGap, 16u); // read, or back to the defaults
+        EXPECT_EQ(read.minArea, c.isOwn ? 0x10203u : 150u);
+    }
+}
+
+// The box's gap is closed; played-back settings decide, are recorded as used, and a run
+// refuses settings out of range before it touches the image.
+TEST_F(CloseGapsRun, PlayedBackSettingsRecordedOrRefused)
+{
+    const struct Case {
+        const char* name;
+        std::vector<pihost::DescriptorItem> items;
+        int16_t result;
+        Rows expected;          // when the run succeeds
+        int32_t recorded[3];    // maximum gap, line level, smallest area
+    } cases[] = {
+        {"nothing played back: the defaults", {}, noErr, Replace(kBoxWithGap, '+', '#'), {16, 128, 150}},
+        {"gap of 2 at most leaves the gap",
+         {pihost::DescriptorItem::Integer(kMaxGapKey, 2)}, noErr, Replace(kBoxWithGap, '+', '.'), {2, 128, 150}},
+        {"every key", {pihost::DescriptorItem::Integer(kMaxGapKey, 6), pihost::DescriptorItem::Integer(kLineLevelKey, 255),
+                       pihost::DescriptorItem::Integer(kMinAreaKey, 0)},
+         noErr, Replace(kBoxWithGap, '+', '#'), {6, 255, 0}},
+        {"gap of 64 at most: the box is lettering size", {pihost::DescriptorItem::Integer(kMaxGapKey, 64)}, noErr,
+         Replace(kBoxWithGap, '+', '.'), {64, 128, 150}},
+        {"gap 0", {pihost::DescriptorItem::Integer(kMaxGapKey, 0)}, filterBadParameters, {}, {}},
+        {"gap 65", {pihost::DescriptorItem::Integer(kMaxGapKey, 65)}, filterBadParameters, {}, {}},
+        {"gap -1", {pihost::DescriptorItem::Integer(kMaxGapKey, -1)}, filterBadParameters, {}, {}},
+        {"line level 0", {pihost::DescriptorItem::Integer(kLineLevelKey, 0)}, filterBadParameters, {}, {}},
+        {"line level 256", {pihost::DescriptorItem::Integer(kLineLevelKey, 256)}, filterBadParameters, {}, {}},
+        {"area 100001", {pihost::DescriptorItem::Integer(kMinAreaKey, 100001)}, filterBadParameters, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+        pihost::Descriptor descriptor;
+        descriptor.items = c.items;
+        pihost::RunOptions options;
+        options.descriptor = &descriptor;
+        const pihost::RunResult run = Run(document, options);
+        ASSERT_EQ(run.result, c.result);
+        EXPECT_EQ(run.leakedHandles, 0u);
+        EXPECT_EQ(run.openDescriptorTokens, 0u);
+        if (c.result != noErr) {
+            EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', '.'));
+            continue;
+        }
+        EXPECT_EQ(TextOf(document), c.expected);
+        ASSERT_TRUE(run.hasRecorded);
+        ASSERT_EQ(run.recorded.items.size(), 3u);
+        const uint32_t keys[] = {kMaxGapKey, kLineLevelKey, kMinAreaKey};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(run.recorded.items[k].key, keys[k]);
+            EXPECT_EQ(run.recorded.items[k].integer, c.recorded[k]);
+        }
+    }
+}
+
+// A grey line counts as line only below the line level.
+TEST_F(CloseGapsRun, LineLevelDecidesWhatIsLine)
+{
+    const Rows grey = Replace(Replace(kBoxWithGap, '#', 'g'), '+', '.');
+    for (const int32_t level : {100, 101}) {
+        SCOPED_TRACE(level);
+        pihost::Document document = DocumentOf(grey);
+        pihost::Descriptor descriptor;
+        descriptor.items = {pihost::DescriptorItem::Integer(kLineLevelKey, level)};
+        pihost::RunOptions options;
+        options.descriptor = &descriptor;
+        ASSERT_EQ(Run(document, options).result, noErr);
+        const Rows closed = TextOf(document);
+        if (level == 100)
+            EXPECT_EQ(closed, grey);
+        else
+            EXPECT_EQ(closed[12].substr(40, 3), "###");
+    }
+}
+
+// The dialog is shown in the start step (here confirmed unseen): the parameters step stores
+// the settings it read, the run uses them, and the confirmed settings go to the block and the
+// preferences file, which the next run starts from.
+TEST_F(CloseGapsRun, DialogRunRemembersItsSettings)
+{
+    std::ofstream(SettingsPrefsPath<CloseGapsParams>()) << "1131169648 1 2 128 150\n";
+    pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+    std::vector<char> block;
+    pihost::RunOptions options;
+    options.wantsParameters = true;
+    options.parameterBlock = &block;
+    const pihost::RunResult run = Run(document, options);
+    ASSERT_EQ(run.result, noErr);
+    EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', '.')); // gap 3 > 2
+    EXPECT_EQ(block, BlockOf(2, 128, 150));
+    EXPECT_EQ(ReadAll(SettingsPrefsPath<CloseGapsParams>()), "1131169648 1 2 128 150\r\n");
+
+    // Defaults written back, from a file that did not hold this filter's settings.
+    std::ofstream(SettingsPrefsPath<CloseGapsParams>()) << "99 1 2 128 150\n";
+    document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+    ASSERT_EQ(Run(document, options).result, noErr);
+    EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', '#'));
+    EXPECT_EQ(ReadAll(SettingsPrefsPath<CloseGapsParams>()), "1131169648 1 16 128 150\r\n");
+    EXPECT_EQ(block, BlockOf(16, 128, 150));
+}
+
+// A cancel at any check answers userCanceledErr and leaves the image as it was; a run that
+// ends before the check that would cancel it closes the gap.
+TEST_F(CloseGapsRun, CancelLeavesTheImage)
+{
+    for (int stopAt = 1; stopAt <= 12; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+        int calls = 0;
+        const pihost::Descriptor nothing;
+        pihost::RunOptions options;
+        options.descriptor = &nothing;
+        options.abort = [&] { return ++calls >= stopAt; };
+        const pihost::RunResult run = Run(document, options);
+        EXPECT_EQ(run.result, run.abortAnswered ? userCanceledErr : noErr);
+        EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', run.abortAnswered ? '.' : '#'));
+        EXPECT_EQ(run.leakedHandles, 0u);
+    }
+}
+
+TEST(CloseGapsDialogRules, FieldsCorrectThemselvesIntoTheRunLimits)
+{
+    const struct Case {
+        int32_t field;
+        uint32_t typed;
+        int32_t value;
+        bool rewrites;
+    } cases[] = {
+        {kCloseGapsMaxGapFieldId, 0, 1, true},       {kCloseGapsMaxGapFieldId, 1, 1, false},
+        {kCloseGapsMaxGapFieldId, 64, 64, false},    {kCloseGapsMaxGapFieldId, 65, 64, true},
+        {kCloseGapsLineLevelFieldId, 0, 1, true},    {kCloseGapsLineLevelFieldId, 255, 255, false},
+        {kCloseGapsLineLevelFieldId, 256, 255, true}, {kCloseGapsMinAreaFieldId, 0, 0, false},
+        {kCloseGapsMinAreaFieldId, 100001, 100000, true},
+        {kCloseGapsMinAreaFieldId, 3000000000u, 0, true}, // read as a negative number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " typed " << c.typed);
+        const FieldCorrection corrected = CorrectField<CloseGapsParams>(c.field, c.typed);
+        EXPECT_EQ(corrected.value, c.value);
+        EXPECT_EQ(corrected.rewritesField, c.rewrites);
+        CloseGapsParams params;
+        SetShownNumber(params, c.field, corrected.value);
+        EXPECT_EQ(ShownNumber(params, c.field), c.value);
+    }
+}
+
+// The preview: the page as line and paper, scaled down by the smallest whole factor that
+// fits, a picture pixel being line when any pixel under it is; closures over it in red.
+TEST(CloseGapsDialogRules, PreviewShowsTheClosuresOverTheLines)
+{
+    pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+    const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
+    CloseGapsParams settings;
+    const std::vector<ClosureStroke> strokes = PreviewClosures(page, 3, plugInModeRGBColor, settings);
+    ASSERT_EQ(strokes.size(), 1u);
+
+    const PreviewPicture picture = DrawPreview(page, 3, plugInModeRGBColor, 128, strokes, 29, 100);
+    ASSERT_EQ(picture.scale, 3);
+    ASSERT_EQ(picture.width, 28);
+    ASSERT_EQ(picture.height, 12);
+    Rows drawn(12, std::string(28, '?'));
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 28; ++x) {
+            const uint32_t pixel = picture.pixels[size_t(y * 28 + x)];
+            drawn[y][x] = pixel == kPreviewLine ? '#' : pixel == kPreviewPaper ? '.' : pixel == kPreviewClosure ? '+' : '?';
+        }
+    const Rows expected = {
+        "............................",
+        "............................",
+        "............................",
+        "............................",
+        "....#########++#########....",
+        "....#..................#....",
+        "....#..................#....",
+        "....####################....",
+        "............................",
+        "............................",
+        "............................",
+        "............................",
+    };
+    EXPECT_EQ(drawn, expected);
+
+    // Settings out of range find nothing; a page too small for the box is not scaled up.
+    settings.maxGap = 0;
+    EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings).empty());
+    EXPECT_EQ(DrawPreview(page, 3, plugInModeRGBColor, 128, {}, 400, 400).scale, 1);
+    EXPECT_EQ(ClosureCountText(1), "1 gap closed");
+    EXPECT_EQ(ClosureCountText(12), "12 gaps closed");
+}
+
+} // namespace
