@@ -10,12 +10,12 @@
 
 namespace {
 constexpr const char* kProductName = "Sarvel";
+constexpr const char* kVersionText = "v2.1 August 2019";
 
 // The prepare step reads the preferences file again and the run starts from it; a cancelled
 // dialog still stores the settings it opened on; a run hands its settings back in a
 // descriptor only.
 constexpr LifeCycle kLifeCycle = {true, true, false};
-constexpr const char* kVersionText = "v2.1 August 2019";
 
 // The planes a run works on: a layer's planes from filter case 3 on, else the image's.
 int32_t PlaneCount(const FilterRecord& record)

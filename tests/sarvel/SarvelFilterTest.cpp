@@ -10,6 +10,7 @@
 #include "SarvelHostRun.h"
 #include "framework/PluginEntry.h"
 #include "tests/ConfigFolder.h"
+#include "tests/SettingsTableCheck.h"
 
 using namespace sarveltest;
 
@@ -63,6 +64,8 @@ TEST(SarvelParamsBlock, Layout)
                                                 0x00, 0x01, 'B', 0xEE};
     EXPECT_EQ(0, std::memcmp(block, expected, sizeof block));
 }
+
+TEST(SarvelParamsBlock, TheTableDescribesEachFieldOnce) { ExpectConsistentTable(SarvelSettings::Codec()); }
 
 TEST(SarvelParamsBlock, Reading)
 {

@@ -10,6 +10,7 @@
 #include "host/DescriptorSuite.h"
 #include "host/HandleSuite.h"
 #include "tests/ConfigFolder.h"
+#include "tests/SettingsTableCheck.h"
 #include "torvin/Torvin.h"
 #include "framework/SettingsFilter.h"
 #include "torvin/TorvinSettings.h"
@@ -102,6 +103,8 @@ TEST(TorvinRecord, DefaultsOfANewRecord)
     EXPECT_EQ(p.reservedByte, 0);
     EXPECT_EQ(p.reservedFlag, 0);
 }
+
+TEST(TorvinRecord, TheTableDescribesEachFieldOnce) { ExpectConsistentTable(TorvinSettings::Codec()); }
 
 TEST(TorvinRecord, TheRecordIsLittleEndianAtFixedOffsets)
 {
