@@ -15,6 +15,7 @@
 #include "framework/PluginEntry.h"
 #include "host/FilterRun.h"
 #include "tests/ConfigFolder.h"
+#include "tests/SettingsTableCheck.h"
 
 CPSFilter* NewFilterObject() { return new (std::nothrow) CCloseGapsFilter; }
 
@@ -135,6 +136,8 @@ TEST(CloseGapsParamsBlock, LayoutAndReading)
         EXPECT_EQ(read.minArea, c.isOwn ? 0x10203u : 150u);
     }
 }
+
+TEST(CloseGapsParamsBlock, TheTableDescribesEachFieldOnce) { ExpectConsistentTable(CloseGapsParams::Codec()); }
 
 // The box's gap is closed; played-back settings decide, are recorded as used, and a run
 // refuses settings out of range before it touches the image.
