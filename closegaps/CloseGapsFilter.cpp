@@ -53,7 +53,8 @@ OSErr CCloseGapsFilter::DoStart()
     const int16_t planes = ChannelCount();
     if (!IsRecordInRange(planes, closegaps::kPluginDescription.filterCases))
         return filterBadParameters;
-    if (TakeRunParams(params) != noErr || !AreValid(EngineSettings(params)))
+    // Settings out of range are refused here, or corrected by the dialog still to come.
+    if (TakeRunParams(params) != noErr || (!IsDialogWanted() && !AreValid(EngineSettings(params))))
         return filterBadParameters;
     if (record->advanceState == nullptr)
         return filterBadParameters;
@@ -67,8 +68,10 @@ OSErr CCloseGapsFilter::DoStart()
         return EndRun(advanced);
     const int32_t width = record->imageSize.h;
     const int32_t height = record->imageSize.v;
-    if (width == 0 || height == 0)
-        return EndRun(EditRunSettings(params));
+    if (width == 0 || height == 0) {
+        const OSErr edited = EditRunSettings(params);
+        return EndRun(edited == noErr && !AreValid(EngineSettings(params)) ? filterBadParameters : edited);
+    }
     if (record->inData == nullptr || record->outData == nullptr)
         return EndRun(filterBadParameters);
 
@@ -83,6 +86,8 @@ OSErr CCloseGapsFilter::DoStart()
     if (edited != noErr)
         return EndRun(edited);
     job.settings = EngineSettings(params);
+    if (!AreValid(job.settings))
+        return EndRun(filterBadParameters);
 
     // Nothing is written before every closure is chosen: a cancelled run leaves the output
     // as the host gave it, and the host keeps nothing of it.

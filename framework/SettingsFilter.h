@@ -135,6 +135,10 @@ public:
             ResetSettings(s);
         if (ReadScriptingParams(s) && !LoadParamsFromHandle(s))
             return filterBadParameters;
+        // A dialog still to come corrects the settings into its ranges; EditRunSettings
+        // looks at the limits after it.
+        if (isDialogWanted_)
+            return noErr;
         return IsWithinRunLimits(s) ? noErr : filterBadParameters;
     }
     // After the run: the settings used go to a new descriptor (and the parameter handle).
@@ -147,7 +151,8 @@ public:
 
     // The start step's dialog, once the image is at hand: when the parameters step wanted
     // it, shows it on a copy of `s`; a confirmed dialog's settings become the run's and are
-    // remembered as after a parameters step's dialog. noErr, or userCanceledErr.
+    // remembered as after a parameters step's dialog. noErr, userCanceledErr, or
+    // filterBadParameters for confirmed settings beyond the run limits.
     OSErr EditRunSettings(S& s)
     {
         if (!isDialogWanted_)
@@ -156,6 +161,8 @@ public:
         S edited = s;
         if (!EditSettings(edited))
             return userCanceledErr;
+        if (!IsWithinRunLimits(edited))
+            return filterBadParameters;
         s = edited;
         params = edited;
         SavePrefs(s);
