@@ -23,6 +23,8 @@ constexpr uint8_t kWall = kLine | kClosure;
 constexpr int32_t kMaxThinningRounds = 48;
 // How far from a line pixel its width is looked for.
 constexpr int32_t kMaxHalfWidth = 16;
+// How far back from an end its line is measured for a taper, in skeleton steps.
+constexpr int32_t kTaperSteps = 64;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
 constexpr int32_t kShortestStroke = 3;
 // The cone around an end's direction within which closures may leave it: cos 40 degrees,
@@ -101,7 +103,8 @@ struct End {
     int32_t ux = 0; // direction out of the line, in 1/4096
     int32_t uy = 0;
     int32_t halfWidth = 1;
-    bool isSmall = false; // on a shape no larger than lettering
+    bool isSmall = false;    // on a shape no larger than lettering
+    bool isTapered = false;  // the pen lifted: a stroke drawn to end there
 };
 
 struct Candidate {
@@ -148,6 +151,8 @@ private:
     void FindEnds();
     bool Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const;
     int32_t HalfWidth(int32_t x, int32_t y) const;
+    int32_t Thickness(const std::vector<int32_t>& path, size_t at) const;
+    bool IsTapered(const std::vector<int32_t>& path) const;
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void AddEndToEnd();
     void AddEndToLine();
@@ -157,7 +162,8 @@ private:
     bool Choose(std::vector<ClosureStroke>& strokes);
     void LabelAreas();
     void MeasureShapes();
-    bool IsSmallShape(int32_t index) const { return isSmallShape[size_t(labels[size_t(index)])]; }
+    int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
+    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 3 * int32_t(job.settings.maxGap); }
     bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
@@ -171,9 +177,9 @@ private:
     std::vector<End> ends;
     std::vector<Candidate> candidates;
     // Labels of the line shapes (eight-connected) while closures are sought, then of the
-    // areas; and which shapes are small.
+    // areas; and the longer side of each shape's bounding box.
     std::vector<int32_t> labels;
-    std::vector<bool> isSmallShape;
+    std::vector<int32_t> shapeSides;
     std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
 };
 
@@ -363,17 +369,19 @@ void Engine::FindEnds()
     for (const int32_t index : skeleton) {
         if ((bits[size_t(index)] & kSkeleton) == 0 || !IsEndCode(Code(index, kSkeleton)))
             continue;
+        if (ShapeSide(index) < int32_t(job.settings.maxGap))
+            continue;
         const int32_t x = XOf(index);
         const int32_t y = YOf(index);
         const int32_t halfWidth = HalfWidth(x, y);
         const int32_t reach = std::clamp(3 * halfWidth + 4, 6, 24);
         path.clear();
-        const bool isJunction = Follow(index, reach, path);
+        const bool isJunction = Follow(index, kTaperSteps, path);
         if (int32_t(path.size()) < kShortestStroke && !isJunction)
             continue;
         if (path.empty())
             continue;
-        const int32_t back = path.back();
+        const int32_t back = path[size_t(std::min<int32_t>(reach, int32_t(path.size())) - 1)];
         const int64_t dx = x - XOf(back);
         const int64_t dy = y - YOf(back);
         const int64_t length = IntSqrt(dx * dx + dy * dy);
@@ -389,8 +397,52 @@ void Engine::FindEnds()
         end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
         end.halfWidth = halfWidth;
         end.isSmall = IsSmallShape(index);
+        end.isTapered = IsTapered(path);
         ends.push_back(end);
     }
+}
+
+// The line's width across the skeleton at path[at], measured along the normal of the
+// skeleton's local direction.
+int32_t Engine::Thickness(const std::vector<int32_t>& path, size_t at) const
+{
+    const size_t before = at >= 2 ? at - 2 : 0;
+    const size_t after = std::min(at + 2, path.size() - 1);
+    const int64_t dx = XOf(path[after]) - XOf(path[before]);
+    const int64_t dy = YOf(path[after]) - YOf(path[before]);
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return 1;
+    const int64_t nx = -dy * 4096 / length;
+    const int64_t ny = dx * 4096 / length;
+    const int32_t x = XOf(path[at]);
+    const int32_t y = YOf(path[at]);
+    int32_t thickness = 1;
+    for (const int32_t side : {1, -1})
+        for (int32_t k = 1; k <= 2 * kMaxHalfWidth; ++k) {
+            const int32_t px = x + ScaleDown(side * nx * k);
+            const int32_t py = y + ScaleDown(side * ny * k);
+            if (!IsInside(px, py) || (bits[size_t(Index(px, py))] & kLine) == 0)
+                break;
+            ++thickness;
+        }
+    return thickness;
+}
+
+// A stroke that narrows to half its width or less towards its end was drawn to end there,
+// as pens end folds, hair and free strokes; a line cut by a gap keeps its width up to the
+// cut. Only lines at least three pixels wide show it.
+bool Engine::IsTapered(const std::vector<int32_t>& path) const
+{
+    const size_t n = path.size();
+    if (n < 12)
+        return false;
+    // The middle of three widths near the end, so that one ragged pixel decides nothing.
+    int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
+    std::sort(nearWidths, nearWidths + 3);
+    const int32_t near = nearWidths[1];
+    const int32_t back = std::max({Thickness(path, n / 2), Thickness(path, n * 3 / 4), Thickness(path, n - 1)});
+    return back >= 3 && near * 2 <= back;
 }
 
 // A closure's path must leave its own line, cross one run of paper no longer than the
@@ -459,7 +511,7 @@ void Engine::AddEndToEnd()
                     if (j <= i)
                         continue;
                     const End& b = ends[size_t(j)];
-                    if (a.isSmall && b.isSmall)
+                    if ((a.isSmall && b.isSmall) || a.isTapered || b.isTapered)
                         continue;
                     const int64_t dx = b.x - a.x;
                     const int64_t dy = b.y - a.y;
@@ -493,6 +545,8 @@ void Engine::AddEndToLine()
     const int32_t maxGap = job.settings.maxGap;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
+        if (a.isTapered)
+            continue;
         Candidate best;
         best.cost = -1;
         for (const auto& rotation : kRays) {
@@ -644,7 +698,7 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     std::vector<bool> isUsed(ends.size(), false);
     std::vector<int32_t> stamped;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        if ((k & 255) == 255 && !Report(80 + int32_t(int64_t(k) * 19 / int64_t(candidates.size()))))
+        if ((k & 255) == 255 && !Report(80 + int32_t(int64_t(k) * 10 / int64_t(candidates.size()))))
             return false;
         const Candidate& candidate = candidates[k];
         if (isUsed[size_t(candidate.first)] || (candidate.second >= 0 && isUsed[size_t(candidate.second)]))
@@ -678,20 +732,19 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
-// Labels the eight-connected shapes of line and marks those whose bounding box is no larger
-// than three maximum gaps a side: letters, dots, small marks. Closures between such shapes
-// would knit lettering together.
+// Labels the eight-connected shapes of line and measures them. Closures between two shapes
+// less than three maximum gaps a side would knit lettering together; and shapes shorter
+// than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
 void Engine::MeasureShapes()
 {
     labels.assign(bits.size(), 0);
-    isSmallShape.assign(1, false);
-    const int32_t smallSide = 3 * int32_t(job.settings.maxGap);
+    shapeSides.assign(1, 0);
     std::vector<int32_t> seeds;
     const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
     for (const int32_t start : skeleton) {
         if (!isOpen(start))
             continue;
-        const int32_t label = int32_t(isSmallShape.size());
+        const int32_t label = int32_t(shapeSides.size());
         int32_t left = width, right = -1, top = height, bottom = -1;
         seeds.push_back(start);
         while (!seeds.empty()) {
@@ -721,7 +774,7 @@ void Engine::MeasureShapes()
                 }
             }
         }
-        isSmallShape.push_back(right - left < smallSide && bottom - top < smallSide);
+        shapeSides.push_back(std::max(right - left, bottom - top) + 1);
     }
 }
 

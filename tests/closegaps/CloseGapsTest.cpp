@@ -267,11 +267,11 @@ TEST(CloseGapsTest, CancelLeavesThePageAndRunsRepeatExactly)
     options.height = 700;
     options.seed = 7;
     pihost::Document document = linepage::MakeLineArtPage(options);
-    // Cut a few gaps into the page's lines so that there is something to close.
-    for (int32_t y = 0; y < document.height; y += 37)
-        for (int32_t x = 0; x < document.width; ++x)
-            if (x % 53 < 3)
-                std::fill_n(document.Pixel(x, y), 3, uint8_t(255));
+    // Gaps of four pixels across every line that crosses a few columns, so that there is
+    // something to close.
+    for (int32_t y = 0; y < document.height; ++y)
+        for (int32_t x = 50; x < document.width; x += 97)
+            std::fill_n(document.Pixel(x, y), 4 * 3, uint8_t(255));
     const std::vector<uint8_t> original = document.pixels;
     const auto job = [&document](std::vector<uint8_t>& pixels) {
         return CloseGapsJob{PixelView::Interleaved(pixels.data(), document.width, document.height, 3), 3,
