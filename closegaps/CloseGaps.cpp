@@ -552,12 +552,13 @@ void Engine::AddEndToLine()
         for (const auto& rotation : kRays) {
             const int64_t rx = (int64_t(a.ux) * rotation[0] - int64_t(a.uy) * rotation[1]) / 4096;
             const int64_t ry = (int64_t(a.ux) * rotation[1] + int64_t(a.uy) * rotation[0]) / 4096;
-            const int32_t reach = a.halfWidth * 2 + maxGap + 4;
+            const int32_t reach = a.halfWidth * 2 + maxGap + 4 + 2 * kMaxHalfWidth;
             const int32_t farX = a.x + ScaleDown(rx * reach);
             const int32_t farY = a.y + ScaleDown(ry * reach);
-            // Along the ray to the first line after paper, and two pixels into it.
+            // Along the ray to the first line after paper, and through that line to learn
+            // how deep it is there.
             int phase = 0;
-            int32_t intoLine = 0;
+            int32_t depth = 0;
             int32_t ownSteps = 0;
             int32_t hitX = 0, hitY = 0;
             bool isLost = false;
@@ -579,10 +580,11 @@ void Engine::AddEndToLine()
                         return true;
                     phase = 2;
                 }
-                if (!isLine || intoLine == 3)
+                if (!isLine || depth == 2 * kMaxHalfWidth)
                     return false;
-                hitX = x, hitY = y;
-                ++intoLine;
+                if (depth == 0)
+                    hitX = x, hitY = y;
+                ++depth;
                 return true;
             });
             if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
@@ -598,7 +600,8 @@ void Engine::AddEndToLine()
             best.cost = cost;
             best.first = i;
             best.second = -1;
-            best.stroke = {a.x, a.y, hitX, hitY, BrushRadius(a.halfWidth)};
+            // The brush stays within the line met, so that it never shows beyond it.
+            best.stroke = {a.x, a.y, hitX, hitY, std::min(BrushRadius(a.halfWidth), depth - 1)};
         }
         if (best.cost >= 0)
             candidates.push_back(best);
