@@ -723,6 +723,10 @@ int main(int argc, char** argv)
                                          std::to_string(n) + ".png",
                                      page, strokes);
                 } else {
+                    if (std::getenv("CLOSEGAPS_BENCH_SPLITS"))
+                        for (const ClosureStroke& stroke : strokes)
+                            std::fprintf(stderr, "closure without a gap: %d,%d - %d,%d\n", stroke.x0, stroke.y0,
+                                         stroke.x1, stroke.y1);
                     ++gapFreePages;
                     splitsWithoutGaps += score.splits;
                 }
