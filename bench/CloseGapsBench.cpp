@@ -12,7 +12,9 @@
 //   - a gap leaks when the two areas it separates end up one flat;
 //   - an area is split when a second flat covers more than 10 % of it and more than 50 px;
 //   - a merge is two neighbouring areas with no gap between them that end up one flat.
-// With --pictures, every gapped page is written with its closures in red.
+// With --pictures, every gapped page is written with its closures in red. With
+// CLOSEGAPS_BENCH_LEAKS set, every gap that leaks is named on stderr; with
+// CLOSEGAPS_BENCH_SPLITS, every area split and every closure made on a page without gaps.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
