@@ -30,6 +30,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "LineArtPage.h"
 #include "OpenCvFlats.h"
 #include "closegaps/CloseGaps.h"
 #include "hostapi/PluginInterface.h"
@@ -490,6 +491,30 @@ TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps)
     return page;
 }
 
+// The project's own generated comic page (make-page), drawn by another hand than the pages
+// above, without gaps: what closures does it get that it should not?
+TestPage MakeComicPage(double scale, uint32_t seed)
+{
+    TestPage page;
+    linepage::PageOptions options;
+    options.width = int32_t(std::lround(2480 * scale));
+    options.height = int32_t(std::lround(3508 * scale));
+    options.seed = seed;
+    const pihost::Document document = linepage::MakeLineArtPage(options);
+    page.width = document.width;
+    page.height = document.height;
+    page.rgb = document.pixels;
+    const auto isPaper = [&](int32_t i) {
+        const uint8_t* p = &page.rgb[3 * size_t(i)];
+        return p[0] + p[1] + p[2] >= 384;
+    };
+    const int32_t count = Label(page.width, page.height, page.areas, isPaper, [](int32_t, int32_t) { return true; });
+    page.areaSize.assign(size_t(count), 0);
+    for (const int32_t a : page.areas)
+        ++page.areaSize[size_t(a)];
+    return page;
+}
+
 // Scoring --------------------------------------------------------------------------------
 
 class QuietFillHost : public FillHost {
@@ -687,10 +712,15 @@ int main(int argc, char** argv)
         double engineSeconds = 0, openCvSeconds = 0;
         long extraKb = 0;
         int64_t pagePixels = 0;
-        for (int32_t n = 0; n < options.pages; ++n) {
+        for (int32_t n = 0; n <= options.pages; ++n) {
             const Kind kind = Kind(n % 3);
+            // After the pages of every kind, with and without gaps, one make-page page.
+            const bool isComic = n == options.pages;
             for (const bool hasGaps : {true, false}) {
-                TestPage page = MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
+                if (isComic && hasGaps)
+                    continue;
+                TestPage page = isComic ? MakeComicPage(scale, uint32_t(dpi))
+                                        : MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
                 std::vector<uint8_t> closed = page.rgb;
                 const PixelView view = PixelView::Interleaved(closed.data(), page.width, page.height, 3);
                 std::ofstream("/proc/self/clear_refs") << "5";
@@ -725,6 +755,8 @@ int main(int argc, char** argv)
                                          std::to_string(n) + ".png",
                                      page, strokes);
                 } else {
+                    if (isComic && !options.pictures.empty())
+                        WritePicture(options.pictures + "/make-page-" + std::to_string(dpi) + "dpi.png", page, strokes);
                     if (std::getenv("CLOSEGAPS_BENCH_SPLITS"))
                         for (const ClosureStroke& stroke : strokes)
                             std::fprintf(stderr, "closure without a gap: %d,%d - %d,%d\n", stroke.x0, stroke.y0,
@@ -734,7 +766,8 @@ int main(int argc, char** argv)
                 }
                 total.merges += score.merges;
                 total.closures += int32_t(strokes.size());
-                std::printf("  %d dpi %-9s %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi, KindName(kind),
+                std::printf("  %d dpi %-9s %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi,
+                            isComic ? "make-page" : KindName(kind),
                             hasGaps ? "gapped " : "no gaps", strokes.size(), score.splits, score.merges, seconds);
                 std::fflush(stdout);
             }

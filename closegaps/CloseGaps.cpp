@@ -103,6 +103,7 @@ struct End {
     int32_t ux = 0; // direction out of the line, in 1/4096
     int32_t uy = 0;
     int32_t halfWidth = 1;
+    int32_t shape = 0;       // label of the line shape it ends
     bool isSmall = false;    // on a shape no larger than lettering
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
 };
@@ -396,6 +397,7 @@ void Engine::FindEnds()
         end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
         end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
         end.halfWidth = halfWidth;
+        end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
         end.isTapered = IsTapered(path);
         ends.push_back(end);
@@ -511,7 +513,7 @@ void Engine::AddEndToEnd()
                     if (j <= i)
                         continue;
                     const End& b = ends[size_t(j)];
-                    if ((a.isSmall && b.isSmall) || a.isTapered || b.isTapered)
+                    if (((a.isSmall || b.isSmall) && a.shape != b.shape) || a.isTapered || b.isTapered)
                         continue;
                     const int64_t dx = b.x - a.x;
                     const int64_t dy = b.y - a.y;
@@ -589,7 +591,8 @@ void Engine::AddEndToLine()
             });
             if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
                 continue;
-            if (a.isSmall && IsSmallShape(Index(hitX, hitY)))
+            const int32_t hitShape = labels[size_t(Index(hitX, hitY))];
+            if ((a.isSmall || IsSmallShape(Index(hitX, hitY))) && a.shape != hitShape)
                 continue;
             const PathCheck path = CheckPath(a.x, a.y, hitX, hitY);
             if (!path.isValid)
@@ -735,9 +738,10 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
-// Labels the eight-connected shapes of line and measures them. Closures between two shapes
-// less than three maximum gaps a side would knit lettering together; and shapes shorter
-// than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
+// Labels the eight-connected shapes of line and measures them. A shape less than three
+// maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
+// to another shape would knit lettering together or onto the balloon round it. Shapes
+// shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
 void Engine::MeasureShapes()
 {
     labels.assign(bits.size(), 0);

@@ -13,7 +13,7 @@
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
 //      end the first line met by rays cast within 40 degrees of its direction (end to
 //      line). A candidate crosses exactly one run of paper, no longer than the maximum gap,
-//      and does not join two shapes of lettering size.
+//      and joins no shape of lettering size to another shape.
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
