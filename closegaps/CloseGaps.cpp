@@ -653,8 +653,9 @@ bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
     return w * w + h * h <= 6 * area;
 }
 
-// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, at
-// most `extra` pixels beyond its brush; -1 when there is none.
+// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, past
+// its brush and at most `extra` pixels beyond; -1 when a line comes first, as the paper
+// beyond a line is another area.
 int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const
 {
     const int64_t dx = stroke.x1 - stroke.x0;
@@ -664,11 +665,15 @@ int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY
         return -1;
     const int64_t nx = -dy * 4096 / length;
     const int64_t ny = dx * 4096 / length;
-    for (int32_t k = stroke.radius + 1; k <= stroke.radius + extra; ++k) {
+    for (int32_t k = 1; k <= stroke.radius + extra; ++k) {
         const int32_t x = midX + ScaleDown(side * nx * k);
         const int32_t y = midY + ScaleDown(side * ny * k);
-        if (IsInside(x, y) && (bits[size_t(Index(x, y))] & kWall) == 0)
-            return Index(x, y);
+        if (!IsInside(x, y))
+            return -1;
+        const uint8_t b = bits[size_t(Index(x, y))];
+        if ((b & kClosure) != 0)
+            continue;
+        return (b & kLine) != 0 ? -1 : Index(x, y);
     }
     return -1;
 }
