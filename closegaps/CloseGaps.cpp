@@ -30,6 +30,8 @@ constexpr int32_t kShortestStroke = 3;
 // The cone around an end's direction within which closures may leave it: cos 40 degrees,
 // in 1/4096.
 constexpr int32_t kConeCos = 3138;
+// More ends than this near an end make it busy (see MarkBusyEnds).
+constexpr int32_t kBusyEnds = 8;
 // A closure to a line costs this much more than one to another end of the same length, so
 // that the two ends of a cut line meet each other.
 constexpr int64_t kToLinePenalty = 64;
@@ -106,6 +108,7 @@ struct End {
     int32_t shape = 0;       // label of the line shape it ends
     bool isSmall = false;    // on a shape no larger than lettering
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
+    bool isBusy = false;     // among many other ends
 };
 
 struct Candidate {
@@ -155,6 +158,7 @@ private:
     int32_t Thickness(const std::vector<int32_t>& path, size_t at) const;
     bool IsTapered(const std::vector<int32_t>& path) const;
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    void MarkBusyEnds();
     void AddEndToEnd();
     void AddEndToLine();
     bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
@@ -218,6 +222,7 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     FindEnds();
     if (!Report(70))
         return false;
+    MarkBusyEnds();
     AddEndToEnd();
     AddEndToLine();
     if (!Report(80))
@@ -484,70 +489,115 @@ PathCheck Engine::CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) cons
 
 int32_t BrushRadius(int32_t halfWidth) { return std::clamp(halfWidth - 1, 0, 3); }
 
-void Engine::AddEndToEnd()
-{
-    const int64_t maxGap = job.settings.maxGap;
-    const int32_t cell = int32_t(maxGap) + 2 * kMaxHalfWidth + 2;
-    const int32_t columns = width / cell + 1;
-    const int32_t rows = height / cell + 1;
-    // Ends by grid cell, in end order within a cell.
-    std::vector<int32_t> cellStart(size_t(columns) * rows + 1, 0);
-    for (const End& end : ends)
-        ++cellStart[size_t(end.y / cell * columns + end.x / cell) + 1];
-    for (size_t k = 1; k < cellStart.size(); ++k)
-        cellStart[k] += cellStart[k - 1];
-    std::vector<int32_t> byCell(ends.size());
-    std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-        byCell[size_t(fill[size_t(ends[size_t(i)].y / cell * columns + ends[size_t(i)].x / cell)]++)] = i;
+// The ends sorted into square cells, so that the ends near a point are found by looking
+// at the cells around it.
+class EndGrid {
+public:
+    EndGrid(const std::vector<End>& ends, int32_t width, int32_t height, int32_t cell)
+        : cell(cell), columns(width / cell + 1), rows(height / cell + 1)
+    {
+        cellStart.assign(size_t(columns) * rows + 1, 0);
+        for (const End& end : ends)
+            ++cellStart[CellOf(end) + 1];
+        for (size_t k = 1; k < cellStart.size(); ++k)
+            cellStart[k] += cellStart[k - 1];
+        byCell.resize(ends.size());
+        std::vector<int32_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+            byCell[size_t(next[CellOf(ends[size_t(i)])]++)] = i;
+    }
 
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
-        const End& a = ends[size_t(i)];
-        const int32_t cx = a.x / cell;
-        const int32_t cy = a.y / cell;
-        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, rows - 1); ++gy) {
-            for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, columns - 1); ++gx) {
+    // Calls visit(j) for every end in the cells within `reach` cells of the end's own, in
+    // a fixed order.
+    template <class Visit>
+    void ForEachNear(const End& end, int32_t reach, Visit visit) const
+    {
+        const int32_t cx = end.x / cell;
+        const int32_t cy = end.y / cell;
+        for (int32_t gy = std::max(cy - reach, 0); gy <= std::min(cy + reach, rows - 1); ++gy)
+            for (int32_t gx = std::max(cx - reach, 0); gx <= std::min(cx + reach, columns - 1); ++gx) {
                 const size_t c = size_t(gy) * columns + gx;
-                for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-                    const int32_t j = byCell[size_t(k)];
-                    if (j <= i)
-                        continue;
-                    const End& b = ends[size_t(j)];
-                    if (((a.isSmall || b.isSmall) && a.shape != b.shape) || a.isTapered || b.isTapered)
-                        continue;
-                    const int64_t dx = b.x - a.x;
-                    const int64_t dy = b.y - a.y;
-                    const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
-                    if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
-                        continue;
-                    const int64_t length16 = Length16(dx, dy);
-                    const int64_t cosA = (a.ux * dx + a.uy * dy) * 16 / length16;
-                    const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
-                    if (cosA < kConeCos || cosB < kConeCos)
-                        continue;
-                    const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
-                    if (!path.isValid)
-                        continue;
-                    Candidate candidate;
-                    candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
-                    candidate.first = i;
-                    candidate.second = j;
-                    candidate.stroke = {a.x, a.y, b.x, b.y,
-                                        BrushRadius(std::min(a.halfWidth, b.halfWidth))};
-                    candidates.push_back(candidate);
-                }
+                for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k)
+                    visit(byCell[size_t(k)]);
             }
-        }
+    }
+
+private:
+    size_t CellOf(const End& end) const { return size_t(end.y / cell) * columns + end.x / cell; }
+
+    int32_t cell;
+    int32_t columns;
+    int32_t rows;
+    std::vector<int32_t> cellStart;
+    std::vector<int32_t> byCell;
+};
+
+// Lettering, hatching and hair crowd many line ends together; an outline's gap has its two.
+// Where more than kBusyEnds ends lie within three maximum gaps of an end, it makes no
+// closures: there a closure would more likely join strokes than mend an outline.
+void Engine::MarkBusyEnds()
+{
+    const int64_t radius = 3 * int64_t(job.settings.maxGap);
+    const EndGrid grid(ends, width, height, int32_t(radius));
+    for (End& a : ends) {
+        int32_t near = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const int64_t dx = ends[size_t(j)].x - a.x;
+            const int64_t dy = ends[size_t(j)].y - a.y;
+            near += dx * dx + dy * dy <= radius * radius;
+        });
+        a.isBusy = near - 1 > kBusyEnds;
     }
 }
 
-// From every end, the cheapest of the rays across its cone that meets a line.
+void Engine::AddEndToEnd()
+{
+    const int64_t maxGap = job.settings.maxGap;
+    const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxHalfWidth + 2);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
+        const End& a = ends[size_t(i)];
+        if (a.isBusy || a.isTapered)
+            continue;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            if (j <= i)
+                return;
+            const End& b = ends[size_t(j)];
+            if (((a.isSmall || b.isSmall) && a.shape != b.shape) || b.isTapered || b.isBusy)
+                return;
+            const int64_t dx = b.x - a.x;
+            const int64_t dy = b.y - a.y;
+            const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
+            if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
+                return;
+            const int64_t length16 = Length16(dx, dy);
+            const int64_t cosA = (a.ux * dx + a.uy * dy) * 16 / length16;
+            const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
+            if (cosA < kConeCos || cosB < kConeCos)
+                return;
+            const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
+            if (!path.isValid)
+                return;
+            Candidate candidate;
+            candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
+            candidate.first = i;
+            candidate.second = j;
+            candidate.stroke = {a.x, a.y, b.x, b.y,
+                                BrushRadius(std::min(a.halfWidth, b.halfWidth))};
+            candidates.push_back(candidate);
+        });
+    }
+}
+
+// From every end, the cheapest of the rays across its cone that meets a line. An end that
+// merely points at a line is weaker evidence of a gap than two ends facing each other, and
+// is trusted across two thirds of the maximum gap only: a pen stopping short of a line
+// stops a few pixels short, while a stroke ending a long way from a line ends there.
 void Engine::AddEndToLine()
 {
     const int32_t maxGap = job.settings.maxGap;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
-        if (a.isTapered)
+        if (a.isTapered || a.isBusy)
             continue;
         Candidate best;
         best.cost = -1;
@@ -595,7 +645,7 @@ void Engine::AddEndToLine()
             if ((a.isSmall || IsSmallShape(Index(hitX, hitY))) && a.shape != hitShape)
                 continue;
             const PathCheck path = CheckPath(a.x, a.y, hitX, hitY);
-            if (!path.isValid)
+            if (!path.isValid || path.gap16 * 3 > int64_t(maxGap) * 32)
                 continue;
             const int64_t cost = path.gap16 * 8 + (4096 - rotation[0]) / 8 + kToLinePenalty;
             if (best.cost >= 0 && cost >= best.cost)

@@ -302,8 +302,9 @@ TEST(CloseGapsTest, ClosesRealGapsAndNothingElse)
              "..#########################...",
              "..............................",
          }},
-        {"blunt line end short of a line", Small(), kBluntFold},
-        {"tapered fold end short of a line", Small(), kTaperedFold},
+        {"blunt line end short of a line", Small(8), kBluntFold},
+        {"line end pointing at a line beyond two thirds of the maximum gap", Small(6), Replace(kBluntFold, '+', '.')},
+        {"tapered fold end short of a line", Small(8), kTaperedFold},
         {"free stroke ending inside an area", Small(),
          {
              "........................................",
