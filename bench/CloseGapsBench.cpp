@@ -12,7 +12,9 @@
 //   - a gap leaks when the two areas it separates end up one flat;
 //   - an area is split when a second flat covers more than 10 % of it and more than 50 px;
 //   - a merge is two neighbouring areas with no gap between them that end up one flat.
-// With --pictures, every gapped page is written with its closures in red.
+// With --pictures, every gapped page is written with its closures in red. With
+// CLOSEGAPS_BENCH_LEAKS set, every gap that leaks is named on stderr; with
+// CLOSEGAPS_BENCH_SPLITS, every area split and every closure made on a page without gaps.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +30,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "LineArtPage.h"
 #include "OpenCvFlats.h"
 #include "closegaps/CloseGaps.h"
 #include "hostapi/PluginInterface.h"
@@ -48,6 +51,9 @@ struct Stroke {
     double width = 3;
     bool isClosed = false;
     bool mayBeCut = true; // outlines of areas; hatching, letters and free strokes are never cut
+    // Strokes drawn to end free narrow over their last third, as a pen lifts.
+    bool tapersAtStart = false;
+    bool tapersAtEnd = false;
 };
 
 class Page {
@@ -59,8 +65,15 @@ public:
     {
         const size_t n = stroke.points.size();
         const size_t segments = stroke.isClosed ? n : n - 1;
-        for (size_t i = 0; i < segments; ++i)
-            DrawSegment(stroke.points[i], stroke.points[(i + 1) % n], stroke.width);
+        for (size_t i = 0; i < segments; ++i) {
+            const double t = (i + 0.5) / double(segments);
+            double factor = 1;
+            if (stroke.tapersAtStart)
+                factor = std::min(factor, t / 0.35);
+            if (stroke.tapersAtEnd)
+                factor = std::min(factor, (1 - t) / 0.35);
+            DrawSegment(stroke.points[i], stroke.points[(i + 1) % n], stroke.width * std::max(factor, 0.3));
+        }
     }
 
     void DrawSegment(Point a, Point b, double w)
@@ -221,6 +234,13 @@ public:
         strokes.push_back(Ellipse(cx + r * 0.4, cy - r * 0.2, eye, eye * 0.8, 0, Width(2, 3)));
         strokes.back().mayBeCut = strokes[strokes.size() - 2].mayBeCut = false;
         strokes.push_back(Arc(cx, cy + r * 0.3, r * 0.45, r * 0.25, 0.2, M_PI - 0.2, Width(2, 3.5)));
+        strokes.back().tapersAtStart = strokes.back().tapersAtEnd = true;
+        // A line from the outline into the face (a cheek, a strand of hair), ending a few
+        // pixels short of the outline across.
+        const double angle = Uniform(-2.6, -0.5);
+        const Point from{cx + r * std::cos(angle), cy + r * 1.2 * std::sin(angle)};
+        const double toward = angle + M_PI + Uniform(-0.3, 0.3);
+        Fold(strokes, from, toward, r * Uniform(0.4, 0.7));
         Hatching(strokes, cx + r * 0.55, cy + r * 0.3, r * 0.25, -1.2, Int(4, 8));
     }
 
@@ -271,7 +291,8 @@ public:
     void Fold(std::vector<Stroke>& strokes, Point from, double angle, double length)
     {
         strokes.push_back(Line(from, {from.x + std::cos(angle) * length, from.y + std::sin(angle) * length},
-                               Width(2, 3.5), false));
+                               Width(2.5, 4.5), false));
+        strokes.back().tapersAtEnd = true;
     }
 
     // Fills a rectangle with a scene of the page's kind.
@@ -291,7 +312,17 @@ public:
         Face(strokes, l + w * Uniform(0.25, 0.4), t + h * Uniform(0.3, 0.45), r0);
         const Point shoulder{l + w * Uniform(0.5, 0.6), t + h * Uniform(0.5, 0.6)};
         const Point hand{l + w * Uniform(0.65, 0.85), t + h * Uniform(0.2, 0.8)};
-        strokes.push_back(Limb(shoulder, hand, std::min(w, h) * 0.05, Uniform(-20, 20) * scale, Width(2.5, 5)));
+        const double tube = std::min(w, h) * 0.05;
+        strokes.push_back(Limb(shoulder, hand, tube, 0, Width(2.5, 5)));
+        // Folds across the sleeve from one side, their free ends 4 to 20 pixels short of the
+        // other side.
+        for (const double at : {0.35, 0.6}) {
+            const double dx = hand.x - shoulder.x, dy = hand.y - shoulder.y;
+            const double length = std::hypot(dx, dy);
+            const double nx = -dy / length, ny = dx / length;
+            const Point side{shoulder.x + dx * at + nx * tube, shoulder.y + dy * at + ny * tube};
+            Fold(strokes, side, std::atan2(-ny, -nx) + Uniform(-0.4, 0.4), 2 * tube - Uniform(4, 20) * scale);
+        }
         Fold(strokes, {shoulder.x, shoulder.y + std::min(w, h) * 0.05}, Uniform(-1.2, -0.4), 30 * scale);
         // Curves crossing the scene from edge to edge, and a free stroke.
         strokes.push_back(Wave({l - over, t + h * Uniform(0.75, 0.9)}, {r + over, t + h * Uniform(0.75, 0.9)}, h * 0.03,
@@ -301,6 +332,7 @@ public:
                                    w * 0.03, Uniform(0.5, 1.5), Width(2, 4), true));
         const Point f{l + w * Uniform(0.2, 0.8), t + h * Uniform(0.6, 0.7)};
         strokes.push_back(Wave(f, {f.x + w * 0.15, f.y + h * 0.03}, 4 * scale, 1, Width(2, 3), false));
+        strokes.back().tapersAtStart = strokes.back().tapersAtEnd = true;
     }
 
     std::vector<Stroke> Strokes(Kind kind, int32_t width, int32_t height)
@@ -456,6 +488,30 @@ TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps)
     page.rgb.resize(size_t(page.width) * page.height * 3);
     for (size_t i = 0; i < drawing.ink.size(); ++i)
         page.rgb[3 * i] = page.rgb[3 * i + 1] = page.rgb[3 * i + 2] = uint8_t(255 - drawing.ink[i]);
+    return page;
+}
+
+// The project's own generated comic page (make-page), drawn by another hand than the pages
+// above, without gaps: what closures does it get that it should not?
+TestPage MakeComicPage(double scale, uint32_t seed)
+{
+    TestPage page;
+    linepage::PageOptions options;
+    options.width = int32_t(std::lround(2480 * scale));
+    options.height = int32_t(std::lround(3508 * scale));
+    options.seed = seed;
+    const pihost::Document document = linepage::MakeLineArtPage(options);
+    page.width = document.width;
+    page.height = document.height;
+    page.rgb = document.pixels;
+    const auto isPaper = [&](int32_t i) {
+        const uint8_t* p = &page.rgb[3 * size_t(i)];
+        return p[0] + p[1] + p[2] >= 384;
+    };
+    const int32_t count = Label(page.width, page.height, page.areas, isPaper, [](int32_t, int32_t) { return true; });
+    page.areaSize.assign(size_t(count), 0);
+    for (const int32_t a : page.areas)
+        ++page.areaSize[size_t(a)];
     return page;
 }
 
@@ -656,10 +712,15 @@ int main(int argc, char** argv)
         double engineSeconds = 0, openCvSeconds = 0;
         long extraKb = 0;
         int64_t pagePixels = 0;
-        for (int32_t n = 0; n < options.pages; ++n) {
+        for (int32_t n = 0; n <= options.pages; ++n) {
             const Kind kind = Kind(n % 3);
+            // After the pages of every kind, with and without gaps, one make-page page.
+            const bool isComic = n == options.pages;
             for (const bool hasGaps : {true, false}) {
-                TestPage page = MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
+                if (isComic && hasGaps)
+                    continue;
+                TestPage page = isComic ? MakeComicPage(scale, uint32_t(dpi))
+                                        : MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
                 std::vector<uint8_t> closed = page.rgb;
                 const PixelView view = PixelView::Interleaved(closed.data(), page.width, page.height, 3);
                 std::ofstream("/proc/self/clear_refs") << "5";
@@ -694,12 +755,19 @@ int main(int argc, char** argv)
                                          std::to_string(n) + ".png",
                                      page, strokes);
                 } else {
+                    if (isComic && !options.pictures.empty())
+                        WritePicture(options.pictures + "/make-page-" + std::to_string(dpi) + "dpi.png", page, strokes);
+                    if (std::getenv("CLOSEGAPS_BENCH_SPLITS"))
+                        for (const ClosureStroke& stroke : strokes)
+                            std::fprintf(stderr, "closure without a gap: %d,%d - %d,%d\n", stroke.x0, stroke.y0,
+                                         stroke.x1, stroke.y1);
                     ++gapFreePages;
                     splitsWithoutGaps += score.splits;
                 }
                 total.merges += score.merges;
                 total.closures += int32_t(strokes.size());
-                std::printf("  %d dpi %-9s %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi, KindName(kind),
+                std::printf("  %d dpi %-9s %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi,
+                            isComic ? "make-page" : KindName(kind),
                             hasGaps ? "gapped " : "no gaps", strokes.size(), score.splits, score.merges, seconds);
                 std::fflush(stdout);
             }

@@ -23,11 +23,15 @@ constexpr uint8_t kWall = kLine | kClosure;
 constexpr int32_t kMaxThinningRounds = 48;
 // How far from a line pixel its width is looked for.
 constexpr int32_t kMaxHalfWidth = 16;
+// How far back from an end its line is measured for a taper, in skeleton steps.
+constexpr int32_t kTaperSteps = 64;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
 constexpr int32_t kShortestStroke = 3;
 // The cone around an end's direction within which closures may leave it: cos 40 degrees,
 // in 1/4096.
 constexpr int32_t kConeCos = 3138;
+// More ends than this near an end make it busy (see MarkBusyEnds).
+constexpr int32_t kBusyEnds = 8;
 // A closure to a line costs this much more than one to another end of the same length, so
 // that the two ends of a cut line meet each other.
 constexpr int64_t kToLinePenalty = 64;
@@ -101,7 +105,10 @@ struct End {
     int32_t ux = 0; // direction out of the line, in 1/4096
     int32_t uy = 0;
     int32_t halfWidth = 1;
-    bool isSmall = false; // on a shape no larger than lettering
+    int32_t shape = 0;       // label of the line shape it ends
+    bool isSmall = false;    // on a shape no larger than lettering
+    bool isTapered = false;  // the pen lifted: a stroke drawn to end there
+    bool isBusy = false;     // among many other ends
 };
 
 struct Candidate {
@@ -148,7 +155,10 @@ private:
     void FindEnds();
     bool Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const;
     int32_t HalfWidth(int32_t x, int32_t y) const;
+    int32_t Thickness(const std::vector<int32_t>& path, size_t at) const;
+    bool IsTapered(const std::vector<int32_t>& path) const;
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    void MarkBusyEnds();
     void AddEndToEnd();
     void AddEndToLine();
     bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
@@ -157,7 +167,8 @@ private:
     bool Choose(std::vector<ClosureStroke>& strokes);
     void LabelAreas();
     void MeasureShapes();
-    bool IsSmallShape(int32_t index) const { return isSmallShape[size_t(labels[size_t(index)])]; }
+    int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
+    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 3 * int32_t(job.settings.maxGap); }
     bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
@@ -171,9 +182,9 @@ private:
     std::vector<End> ends;
     std::vector<Candidate> candidates;
     // Labels of the line shapes (eight-connected) while closures are sought, then of the
-    // areas; and which shapes are small.
+    // areas; and the longer side of each shape's bounding box.
     std::vector<int32_t> labels;
-    std::vector<bool> isSmallShape;
+    std::vector<int32_t> shapeSides;
     std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
 };
 
@@ -211,6 +222,7 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     FindEnds();
     if (!Report(70))
         return false;
+    MarkBusyEnds();
     AddEndToEnd();
     AddEndToLine();
     if (!Report(80))
@@ -363,17 +375,19 @@ void Engine::FindEnds()
     for (const int32_t index : skeleton) {
         if ((bits[size_t(index)] & kSkeleton) == 0 || !IsEndCode(Code(index, kSkeleton)))
             continue;
+        if (ShapeSide(index) < int32_t(job.settings.maxGap))
+            continue;
         const int32_t x = XOf(index);
         const int32_t y = YOf(index);
         const int32_t halfWidth = HalfWidth(x, y);
         const int32_t reach = std::clamp(3 * halfWidth + 4, 6, 24);
         path.clear();
-        const bool isJunction = Follow(index, reach, path);
+        const bool isJunction = Follow(index, kTaperSteps, path);
         if (int32_t(path.size()) < kShortestStroke && !isJunction)
             continue;
         if (path.empty())
             continue;
-        const int32_t back = path.back();
+        const int32_t back = path[size_t(std::min<int32_t>(reach, int32_t(path.size())) - 1)];
         const int64_t dx = x - XOf(back);
         const int64_t dy = y - YOf(back);
         const int64_t length = IntSqrt(dx * dx + dy * dy);
@@ -388,9 +402,54 @@ void Engine::FindEnds()
         end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
         end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
         end.halfWidth = halfWidth;
+        end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
+        end.isTapered = IsTapered(path);
         ends.push_back(end);
     }
+}
+
+// The line's width across the skeleton at path[at], measured along the normal of the
+// skeleton's local direction.
+int32_t Engine::Thickness(const std::vector<int32_t>& path, size_t at) const
+{
+    const size_t before = at >= 2 ? at - 2 : 0;
+    const size_t after = std::min(at + 2, path.size() - 1);
+    const int64_t dx = XOf(path[after]) - XOf(path[before]);
+    const int64_t dy = YOf(path[after]) - YOf(path[before]);
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return 1;
+    const int64_t nx = -dy * 4096 / length;
+    const int64_t ny = dx * 4096 / length;
+    const int32_t x = XOf(path[at]);
+    const int32_t y = YOf(path[at]);
+    int32_t thickness = 1;
+    for (const int32_t side : {1, -1})
+        for (int32_t k = 1; k <= 2 * kMaxHalfWidth; ++k) {
+            const int32_t px = x + ScaleDown(side * nx * k);
+            const int32_t py = y + ScaleDown(side * ny * k);
+            if (!IsInside(px, py) || (bits[size_t(Index(px, py))] & kLine) == 0)
+                break;
+            ++thickness;
+        }
+    return thickness;
+}
+
+// A stroke that narrows to half its width or less towards its end was drawn to end there,
+// as pens end folds, hair and free strokes; a line cut by a gap keeps its width up to the
+// cut. Only lines at least three pixels wide show it.
+bool Engine::IsTapered(const std::vector<int32_t>& path) const
+{
+    const size_t n = path.size();
+    if (n < 12)
+        return false;
+    // The middle of three widths near the end, so that one ragged pixel decides nothing.
+    int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
+    std::sort(nearWidths, nearWidths + 3);
+    const int32_t near = nearWidths[1];
+    const int32_t back = std::max({Thickness(path, n / 2), Thickness(path, n * 3 / 4), Thickness(path, n - 1)});
+    return back >= 3 && near * 2 <= back;
 }
 
 // A closure's path must leave its own line, cross one run of paper no longer than the
@@ -430,80 +489,128 @@ PathCheck Engine::CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) cons
 
 int32_t BrushRadius(int32_t halfWidth) { return std::clamp(halfWidth - 1, 0, 3); }
 
-void Engine::AddEndToEnd()
-{
-    const int64_t maxGap = job.settings.maxGap;
-    const int32_t cell = int32_t(maxGap) + 2 * kMaxHalfWidth + 2;
-    const int32_t columns = width / cell + 1;
-    const int32_t rows = height / cell + 1;
-    // Ends by grid cell, in end order within a cell.
-    std::vector<int32_t> cellStart(size_t(columns) * rows + 1, 0);
-    for (const End& end : ends)
-        ++cellStart[size_t(end.y / cell * columns + end.x / cell) + 1];
-    for (size_t k = 1; k < cellStart.size(); ++k)
-        cellStart[k] += cellStart[k - 1];
-    std::vector<int32_t> byCell(ends.size());
-    std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-        byCell[size_t(fill[size_t(ends[size_t(i)].y / cell * columns + ends[size_t(i)].x / cell)]++)] = i;
+// The ends sorted into square cells, so that the ends near a point are found by looking
+// at the cells around it.
+class EndGrid {
+public:
+    EndGrid(const std::vector<End>& ends, int32_t width, int32_t height, int32_t cell)
+        : cell(cell), columns(width / cell + 1), rows(height / cell + 1)
+    {
+        cellStart.assign(size_t(columns) * rows + 1, 0);
+        for (const End& end : ends)
+            ++cellStart[CellOf(end) + 1];
+        for (size_t k = 1; k < cellStart.size(); ++k)
+            cellStart[k] += cellStart[k - 1];
+        byCell.resize(ends.size());
+        std::vector<int32_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+            byCell[size_t(next[CellOf(ends[size_t(i)])]++)] = i;
+    }
 
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
-        const End& a = ends[size_t(i)];
-        const int32_t cx = a.x / cell;
-        const int32_t cy = a.y / cell;
-        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, rows - 1); ++gy) {
-            for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, columns - 1); ++gx) {
+    // Calls visit(j) for every end in the cells within `reach` cells of the end's own, in
+    // a fixed order.
+    template <class Visit>
+    void ForEachNear(const End& end, int32_t reach, Visit visit) const
+    {
+        const int32_t cx = end.x / cell;
+        const int32_t cy = end.y / cell;
+        for (int32_t gy = std::max(cy - reach, 0); gy <= std::min(cy + reach, rows - 1); ++gy)
+            for (int32_t gx = std::max(cx - reach, 0); gx <= std::min(cx + reach, columns - 1); ++gx) {
                 const size_t c = size_t(gy) * columns + gx;
-                for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-                    const int32_t j = byCell[size_t(k)];
-                    if (j <= i)
-                        continue;
-                    const End& b = ends[size_t(j)];
-                    if (a.isSmall && b.isSmall)
-                        continue;
-                    const int64_t dx = b.x - a.x;
-                    const int64_t dy = b.y - a.y;
-                    const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
-                    if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
-                        continue;
-                    const int64_t length16 = Length16(dx, dy);
-                    const int64_t cosA = (a.ux * dx + a.uy * dy) * 16 / length16;
-                    const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
-                    if (cosA < kConeCos || cosB < kConeCos)
-                        continue;
-                    const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
-                    if (!path.isValid)
-                        continue;
-                    Candidate candidate;
-                    candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
-                    candidate.first = i;
-                    candidate.second = j;
-                    candidate.stroke = {a.x, a.y, b.x, b.y,
-                                        BrushRadius(std::min(a.halfWidth, b.halfWidth))};
-                    candidates.push_back(candidate);
-                }
+                for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k)
+                    visit(byCell[size_t(k)]);
             }
-        }
+    }
+
+private:
+    size_t CellOf(const End& end) const { return size_t(end.y / cell) * columns + end.x / cell; }
+
+    int32_t cell;
+    int32_t columns;
+    int32_t rows;
+    std::vector<int32_t> cellStart;
+    std::vector<int32_t> byCell;
+};
+
+// Lettering, hatching and hair crowd many line ends together; an outline's gap has its two.
+// Where more than kBusyEnds ends lie within three maximum gaps of an end, it makes no
+// closures: there a closure would more likely join strokes than mend an outline.
+void Engine::MarkBusyEnds()
+{
+    const int64_t radius = 3 * int64_t(job.settings.maxGap);
+    const EndGrid grid(ends, width, height, int32_t(radius));
+    for (End& a : ends) {
+        int32_t near = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const int64_t dx = ends[size_t(j)].x - a.x;
+            const int64_t dy = ends[size_t(j)].y - a.y;
+            near += dx * dx + dy * dy <= radius * radius;
+        });
+        a.isBusy = near - 1 > kBusyEnds;
     }
 }
 
-// From every end, the cheapest of the rays across its cone that meets a line.
+void Engine::AddEndToEnd()
+{
+    const int64_t maxGap = job.settings.maxGap;
+    const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxHalfWidth + 2);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
+        const End& a = ends[size_t(i)];
+        if (a.isBusy || a.isTapered)
+            continue;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            if (j <= i)
+                return;
+            const End& b = ends[size_t(j)];
+            if (((a.isSmall || b.isSmall) && a.shape != b.shape) || b.isTapered || b.isBusy)
+                return;
+            const int64_t dx = b.x - a.x;
+            const int64_t dy = b.y - a.y;
+            const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
+            if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
+                return;
+            const int64_t length16 = Length16(dx, dy);
+            const int64_t cosA = (a.ux * dx + a.uy * dy) * 16 / length16;
+            const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
+            if (cosA < kConeCos || cosB < kConeCos)
+                return;
+            const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
+            if (!path.isValid)
+                return;
+            Candidate candidate;
+            candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
+            candidate.first = i;
+            candidate.second = j;
+            candidate.stroke = {a.x, a.y, b.x, b.y,
+                                BrushRadius(std::min(a.halfWidth, b.halfWidth))};
+            candidates.push_back(candidate);
+        });
+    }
+}
+
+// From every end, the cheapest of the rays across its cone that meets a line. An end that
+// merely points at a line is weaker evidence of a gap than two ends facing each other, and
+// is trusted across two thirds of the maximum gap only: a pen stopping short of a line
+// stops a few pixels short, while a stroke ending a long way from a line ends there.
 void Engine::AddEndToLine()
 {
     const int32_t maxGap = job.settings.maxGap;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
+        if (a.isTapered || a.isBusy)
+            continue;
         Candidate best;
         best.cost = -1;
         for (const auto& rotation : kRays) {
             const int64_t rx = (int64_t(a.ux) * rotation[0] - int64_t(a.uy) * rotation[1]) / 4096;
             const int64_t ry = (int64_t(a.ux) * rotation[1] + int64_t(a.uy) * rotation[0]) / 4096;
-            const int32_t reach = a.halfWidth * 2 + maxGap + 4;
+            const int32_t reach = a.halfWidth * 2 + maxGap + 4 + 2 * kMaxHalfWidth;
             const int32_t farX = a.x + ScaleDown(rx * reach);
             const int32_t farY = a.y + ScaleDown(ry * reach);
-            // Along the ray to the first line after paper, and two pixels into it.
+            // Along the ray to the first line after paper, and through that line to learn
+            // how deep it is there.
             int phase = 0;
-            int32_t intoLine = 0;
+            int32_t depth = 0;
             int32_t ownSteps = 0;
             int32_t hitX = 0, hitY = 0;
             bool isLost = false;
@@ -525,18 +632,20 @@ void Engine::AddEndToLine()
                         return true;
                     phase = 2;
                 }
-                if (!isLine || intoLine == 3)
+                if (!isLine || depth == 2 * kMaxHalfWidth)
                     return false;
-                hitX = x, hitY = y;
-                ++intoLine;
+                if (depth == 0)
+                    hitX = x, hitY = y;
+                ++depth;
                 return true;
             });
             if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
                 continue;
-            if (a.isSmall && IsSmallShape(Index(hitX, hitY)))
+            const int32_t hitShape = labels[size_t(Index(hitX, hitY))];
+            if ((a.isSmall || IsSmallShape(Index(hitX, hitY))) && a.shape != hitShape)
                 continue;
             const PathCheck path = CheckPath(a.x, a.y, hitX, hitY);
-            if (!path.isValid)
+            if (!path.isValid || path.gap16 * 3 > int64_t(maxGap) * 32)
                 continue;
             const int64_t cost = path.gap16 * 8 + (4096 - rotation[0]) / 8 + kToLinePenalty;
             if (best.cost >= 0 && cost >= best.cost)
@@ -544,7 +653,8 @@ void Engine::AddEndToLine()
             best.cost = cost;
             best.first = i;
             best.second = -1;
-            best.stroke = {a.x, a.y, hitX, hitY, BrushRadius(a.halfWidth)};
+            // The brush stays within the line met, so that it never shows beyond it.
+            best.stroke = {a.x, a.y, hitX, hitY, std::min(BrushRadius(a.halfWidth), depth - 1)};
         }
         if (best.cost >= 0)
             candidates.push_back(best);
@@ -593,8 +703,9 @@ bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
     return w * w + h * h <= 6 * area;
 }
 
-// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, at
-// most `extra` pixels beyond its brush; -1 when there is none.
+// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, past
+// its brush and at most `extra` pixels beyond; -1 when a line comes first, as the paper
+// beyond a line is another area.
 int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const
 {
     const int64_t dx = stroke.x1 - stroke.x0;
@@ -604,11 +715,15 @@ int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY
         return -1;
     const int64_t nx = -dy * 4096 / length;
     const int64_t ny = dx * 4096 / length;
-    for (int32_t k = stroke.radius + 1; k <= stroke.radius + extra; ++k) {
+    for (int32_t k = 1; k <= stroke.radius + extra; ++k) {
         const int32_t x = midX + ScaleDown(side * nx * k);
         const int32_t y = midY + ScaleDown(side * ny * k);
-        if (IsInside(x, y) && (bits[size_t(Index(x, y))] & kWall) == 0)
-            return Index(x, y);
+        if (!IsInside(x, y))
+            return -1;
+        const uint8_t b = bits[size_t(Index(x, y))];
+        if ((b & kClosure) != 0)
+            continue;
+        return (b & kLine) != 0 ? -1 : Index(x, y);
     }
     return -1;
 }
@@ -644,7 +759,7 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     std::vector<bool> isUsed(ends.size(), false);
     std::vector<int32_t> stamped;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        if ((k & 255) == 255 && !Report(80 + int32_t(int64_t(k) * 19 / int64_t(candidates.size()))))
+        if ((k & 255) == 255 && !Report(80 + int32_t(int64_t(k) * 10 / int64_t(candidates.size()))))
             return false;
         const Candidate& candidate = candidates[k];
         if (isUsed[size_t(candidate.first)] || (candidate.second >= 0 && isUsed[size_t(candidate.second)]))
@@ -678,20 +793,20 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
-// Labels the eight-connected shapes of line and marks those whose bounding box is no larger
-// than three maximum gaps a side: letters, dots, small marks. Closures between such shapes
-// would knit lettering together.
+// Labels the eight-connected shapes of line and measures them. A shape less than three
+// maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
+// to another shape would knit lettering together or onto the balloon round it. Shapes
+// shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
 void Engine::MeasureShapes()
 {
     labels.assign(bits.size(), 0);
-    isSmallShape.assign(1, false);
-    const int32_t smallSide = 3 * int32_t(job.settings.maxGap);
+    shapeSides.assign(1, 0);
     std::vector<int32_t> seeds;
     const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
     for (const int32_t start : skeleton) {
         if (!isOpen(start))
             continue;
-        const int32_t label = int32_t(isSmallShape.size());
+        const int32_t label = int32_t(shapeSides.size());
         int32_t left = width, right = -1, top = height, bottom = -1;
         seeds.push_back(start);
         while (!seeds.empty()) {
@@ -721,7 +836,7 @@ void Engine::MeasureShapes()
                 }
             }
         }
-        isSmallShape.push_back(right - left < smallSide && bottom - top < smallSide);
+        shapeSides.push_back(std::max(right - left, bottom - top) + 1);
     }
 }
 

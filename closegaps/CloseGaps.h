@@ -3,19 +3,27 @@
 // of the areas stops there instead of running on into the next area.
 //
 // The method, in order:
-//   1. Line pixels are those darker than the line level; everything else is paper.
+//   1. Line pixels are those darker than the line level; everything else is paper. The
+//      eight-connected shapes of line are labelled and measured.
 //   2. The lines are thinned to one-pixel skeletons; short side branches (the spurs a
 //      ragged edge or a square line end leaves) are pruned, and what still has a single
 //      neighbour is a line end. Its direction is read from the skeleton a few pixels back.
+//      Ends on specks, and ends where the stroke narrows to half its width (a pen lifted:
+//      folds, hair, free strokes), make no closures.
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
-//      end the first line met by rays cast within a cone around its direction (end to line).
-//      A candidate crosses exactly one run of paper, no longer than the maximum gap.
+//      end the first line met by rays cast within 40 degrees of its direction (end to
+//      line). A candidate crosses exactly one run of paper, no longer than the maximum gap,
+//      and joins no shape of lettering size to another shape.
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
-//      since, and with it drawn the paper on each side of it still reaches the smallest
-//      area: a closure never cuts off a pocket or sliver smaller than that.
+//      since, and with it drawn the paper on neither side of it is a pocket smaller than
+//      the smallest area or a sliver (as between hatching strokes).
+//   5. With every kept closure drawn, the areas are labelled, and closures whose two sides
+//      are still one area are dropped: they part nothing (a gap elsewhere on the same
+//      outline stays open, or the stroke ends free beyond), so they would only add ink.
 // Everything is integer arithmetic on one thread, so the same page gives the same bytes on
-// every build. Extra memory: one byte a pixel, plus four bytes for every line pixel.
+// every build. Extra memory: five bytes a pixel (a mask and a label), plus four bytes for
+// every line pixel.
 #pragma once
 
 #include <cstdint>
@@ -23,17 +31,18 @@
 
 #include "framework/PixelView.h"
 
-// The settings a user chooses. The defaults are those measured best on A4 pages at 300
-// and 600 dpi (see bench/CloseGapsBench.cpp).
+// The settings a user chooses, in pixels of the page. The defaults come from closegaps-bench
+// on A4 pages at 300 and 600 dpi: 24 pixels closes gaps of 2 mm at 300 dpi and of 1 mm at
+// 600 dpi, and an area of 400 pixels keeps the counters of lettering (an 'e', a 'c') from
+// being cut off at 300 dpi. A host that knows the page's resolution may scale both.
 struct CloseGapsSettings {
-    // The longest run of paper a closure may cross, in pixels: 1 to kMaxGapLimit.
-    uint16_t maxGap = 16;
+    // The longest run of paper a closure may cross: 1 to kMaxGapLimit.
+    uint16_t maxGap = 24;
     // A pixel darker than this grey level (0 black .. 255 white) is line: 1 to 255. For
     // CMYK the black plane's byte is the grey. 128 matches the fill's own clean-up.
     uint8_t lineLevel = 128;
-    // The smallest area, in pixels, that a closure may cut off on either side: 0 to
-    // kMinAreaLimit.
-    uint32_t minArea = 150;
+    // The smallest area a closure may cut off on either side: 0 to kMinAreaLimit.
+    uint32_t minArea = 400;
 };
 
 constexpr uint16_t kMaxGapLimit = 64;
