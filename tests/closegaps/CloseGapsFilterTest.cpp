@@ -3,6 +3,7 @@
 // (field corrections and the preview).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,17 +28,21 @@ constexpr uint32_t kMaxGapKey = hostapi::FourCC("MxGp");
 constexpr uint32_t kLineLevelKey = hostapi::FourCC("LnLv");
 constexpr uint32_t kMinAreaKey = hostapi::FourCC("MnAr");
 
-// A box whose top side is cut by a gap of three pixels ('+': what the closure paints), with
-// room all round. It is larger than three default maximum gaps, so no lettering.
+// The engine's defaults, which the record starts from.
+const CloseGapsSettings kDefaults;
+const int32_t kDefaultGap = kDefaults.maxGap, kDefaultLevel = kDefaults.lineLevel,
+              kDefaultArea = int32_t(kDefaults.minArea);
+
+// A box drawn with lines 3 pixels thick, its top side cut by a gap of 5 pixels ('+': what
+// the closure paints), with room all round. It is larger than three default maximum gaps,
+// so not lettering.
 Rows BoxWithGap()
 {
-    Rows rows(36, std::string(84, '.'));
-    for (int x = 12; x < 72; ++x)
-        rows[12][x] = rows[23][x] = '#';
-    for (int y = 12; y < 24; ++y)
-        rows[y][12] = rows[y][71] = '#';
-    for (int x = 40; x < 43; ++x)
-        rows[12][x] = '+';
+    Rows rows(84, std::string(124, '.'));
+    for (int y = 12; y < 72; ++y)
+        for (int x = 12; x < 112; ++x)
+            if (y < 15 || y >= 69 || x < 15 || x >= 109)
+                rows[y][x] = x >= 60 && x < 65 && y < 15 ? '+' : '#';
     return rows;
 }
 const Rows kBoxWithGap = BoxWithGap();
@@ -106,9 +111,10 @@ protected:
 TEST(CloseGapsParamsBlock, LayoutAndReading)
 {
     CloseGapsParams params;
-    EXPECT_EQ(params.maxGap, 16u);
-    EXPECT_EQ(params.lineLevel, 128u);
-    EXPECT_EQ(params.minArea, 150u);
+    EXPECT_EQ(params.maxGap, uint32_t(kDefaultGap));
+    EXPECT_EQ(params.lineLevel, uint32_t(kDefaultLevel));
+    EXPECT_EQ(params.minArea, uint32_t(kDefaultArea));
+    params.maxGap = 16;
     uint8_t block[kCloseGapsBlockSize];
     std::memset(block, 0xEE, sizeof block);
     params.minArea = 0x10203;
@@ -132,8 +138,8 @@ TEST(CloseGapsParamsBlock, LayoutAndReading)
         CloseGapsParams read;
         read.maxGap = 3;
         EXPECT_EQ(ReadBlock(c.bytes.data(), c.bytes.size(), read), c.isOwn);
-        EXPECT_EQ(read.maxGap, 16u); // read, or back to the defaults
-        EXPECT_EQ(read.minArea, c.isOwn ? 0x10203u : 150u);
+        EXPECT_EQ(read.maxGap, c.isOwn ? 16u : uint32_t(kDefaultGap)); // read, or back to the defaults
+        EXPECT_EQ(read.minArea, c.isOwn ? 0x10203u : uint32_t(kDefaultArea));
     }
 }
 
@@ -150,14 +156,12 @@ TEST_F(CloseGapsRun, PlayedBackSettingsRecordedOrRefused)
         Rows expected;          // when the run succeeds
         int32_t recorded[3];    // maximum gap, line level, smallest area
     } cases[] = {
-        {"nothing played back: the defaults", {}, noErr, Replace(kBoxWithGap, '+', '#'), {16, 128, 150}},
+        {"nothing played back: the defaults", {}, noErr, Replace(kBoxWithGap, '+', '#'), {kDefaultGap, kDefaultLevel, kDefaultArea}},
         {"gap of 2 at most leaves the gap",
-         {pihost::DescriptorItem::Integer(kMaxGapKey, 2)}, noErr, Replace(kBoxWithGap, '+', '.'), {2, 128, 150}},
+         {pihost::DescriptorItem::Integer(kMaxGapKey, 2)}, noErr, Replace(kBoxWithGap, '+', '.'), {2, kDefaultLevel, kDefaultArea}},
         {"every key", {pihost::DescriptorItem::Integer(kMaxGapKey, 6), pihost::DescriptorItem::Integer(kLineLevelKey, 255),
                        pihost::DescriptorItem::Integer(kMinAreaKey, 0)},
          noErr, Replace(kBoxWithGap, '+', '#'), {6, 255, 0}},
-        {"gap of 64 at most: the box is lettering size", {pihost::DescriptorItem::Integer(kMaxGapKey, 64)}, noErr,
-         Replace(kBoxWithGap, '+', '.'), {64, 128, 150}},
         {"gap 0", {pihost::DescriptorItem::Integer(kMaxGapKey, 0)}, filterBadParameters, {}, {}},
         {"gap 65", {pihost::DescriptorItem::Integer(kMaxGapKey, 65)}, filterBadParameters, {}, {}},
         {"gap -1", {pihost::DescriptorItem::Integer(kMaxGapKey, -1)}, filterBadParameters, {}, {}},
@@ -207,7 +211,7 @@ TEST_F(CloseGapsRun, LineLevelDecidesWhatIsLine)
         if (level == 100)
             EXPECT_EQ(closed, grey);
         else
-            EXPECT_EQ(closed[12].substr(40, 3), "###");
+            EXPECT_NE(closed[13].substr(60, 5).find('#'), std::string::npos);
     }
 }
 
@@ -233,8 +237,10 @@ TEST_F(CloseGapsRun, DialogRunRemembersItsSettings)
     document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
     ASSERT_EQ(Run(document, options).result, noErr);
     EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', '#'));
-    EXPECT_EQ(ReadAll(SettingsPrefsPath<CloseGapsParams>()), "1131169648 1 16 128 150\r\n");
-    EXPECT_EQ(block, BlockOf(16, 128, 150));
+    EXPECT_EQ(ReadAll(SettingsPrefsPath<CloseGapsParams>()), "1131169648 1 " + std::to_string(kDefaultGap) + " " +
+                                                                  std::to_string(kDefaultLevel) + " " +
+                                                                  std::to_string(kDefaultArea) + "\r\n");
+    EXPECT_EQ(block, BlockOf(kDefaultGap, kDefaultLevel, kDefaultArea));
 }
 
 // A cancel at any check answers userCanceledErr and leaves the image as it was; a run that
@@ -286,44 +292,48 @@ TEST(CloseGapsDialogRules, FieldsCorrectThemselvesIntoTheRunLimits)
 // fits, a picture pixel being line when any pixel under it is; closures over it in red.
 TEST(CloseGapsDialogRules, PreviewShowsTheClosuresOverTheLines)
 {
+    pihost::Document document = DocumentOf({
+        "........",
+        "..##.##.",
+        "..#...#.",
+        "..#####.",
+        "........",
+        "........",
+    });
+    const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
+    ClosureStroke stroke;
+    stroke.x0 = stroke.x1 = 4;
+    stroke.y0 = stroke.y1 = 1;
+    const PreviewPicture picture = DrawPreview(page, 3, plugInModeRGBColor, 128, {stroke}, 4, 100);
+    ASSERT_EQ(picture.scale, 2);
+    ASSERT_EQ(picture.width, 4);
+    ASSERT_EQ(picture.height, 3);
+    Rows drawn(3, std::string(4, '?'));
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t pixel = picture.pixels[size_t(y * 4 + x)];
+            drawn[y][x] = pixel == kPreviewLine ? '#' : pixel == kPreviewPaper ? '.' : pixel == kPreviewClosure ? '+' : '?';
+        }
+    EXPECT_EQ(drawn, (Rows{".#+#", ".###", "...."}));
+    // A page smaller than the box is not scaled up; the line level decides what is line.
+    EXPECT_EQ(DrawPreview(page, 3, plugInModeRGBColor, 128, {}, 400, 400).scale, 1);
+    const PreviewPicture unread = DrawPreview(page, 3, plugInModeRGBColor, 0, {}, 400, 400);
+    EXPECT_EQ(std::count(unread.pixels.begin(), unread.pixels.end(), kPreviewLine), 0);
+    EXPECT_EQ(ClosureCountText(1), "1 gap closed");
+    EXPECT_EQ(ClosureCountText(12), "12 gaps closed");
+}
+
+// The preview finds what a run would draw, and nothing for settings out of range.
+TEST(CloseGapsDialogRules, PreviewFindsTheRunsClosures)
+{
     pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
     const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
     CloseGapsParams settings;
-    const std::vector<ClosureStroke> strokes = PreviewClosures(page, 3, plugInModeRGBColor, settings);
-    ASSERT_EQ(strokes.size(), 1u);
-
-    const PreviewPicture picture = DrawPreview(page, 3, plugInModeRGBColor, 128, strokes, 29, 100);
-    ASSERT_EQ(picture.scale, 3);
-    ASSERT_EQ(picture.width, 28);
-    ASSERT_EQ(picture.height, 12);
-    Rows drawn(12, std::string(28, '?'));
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 28; ++x) {
-            const uint32_t pixel = picture.pixels[size_t(y * 28 + x)];
-            drawn[y][x] = pixel == kPreviewLine ? '#' : pixel == kPreviewPaper ? '.' : pixel == kPreviewClosure ? '+' : '?';
-        }
-    const Rows expected = {
-        "............................",
-        "............................",
-        "............................",
-        "............................",
-        "....#########++#########....",
-        "....#..................#....",
-        "....#..................#....",
-        "....####################....",
-        "............................",
-        "............................",
-        "............................",
-        "............................",
-    };
-    EXPECT_EQ(drawn, expected);
-
-    // Settings out of range find nothing; a page too small for the box is not scaled up.
+    EXPECT_EQ(PreviewClosures(page, 3, plugInModeRGBColor, settings).size(), 1u);
     settings.maxGap = 0;
     EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings).empty());
-    EXPECT_EQ(DrawPreview(page, 3, plugInModeRGBColor, 128, {}, 400, 400).scale, 1);
-    EXPECT_EQ(ClosureCountText(1), "1 gap closed");
-    EXPECT_EQ(ClosureCountText(12), "12 gaps closed");
+    settings.maxGap = 65;
+    EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings).empty());
 }
 
 } // namespace

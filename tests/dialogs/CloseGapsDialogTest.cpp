@@ -13,6 +13,7 @@
 #include "DialogTest.h"
 #include "HostSteps.h"
 #include "StepThread.h"
+#include "closegaps/CloseGaps.h"
 #include "closegaps/CloseGapsDialogResources.h"
 #include "hostapi/FourCC.h"
 
@@ -20,6 +21,10 @@ namespace dialogs {
 namespace {
 
 constexpr uint32_t kMaxGapKey = hostapi::FourCC("MxGp");
+
+// The engine's defaults, which a first dialog shows.
+const std::wstring kDefaultGap = std::to_wstring(CloseGapsSettings{}.maxGap);
+const std::wstring kDefaultArea = std::to_wstring(CloseGapsSettings{}.minArea);
 
 // A panel on a page with a wide margin, its border 3 pixels thick and cut by a gap of 6
 // pixels on the top side: the one closure the defaults draw.
@@ -149,12 +154,12 @@ TEST_F(CloseGapsDialog, OpensOnTheLoadedSettingsWithThePreviewDrawn)
         const char* name;
         const char* prefs; // null: no file
         int32_t gapKey;    // played back when not -1
-        const wchar_t* fields[3];
+        std::wstring fields[3];
         const wchar_t* count;
     } cases[] = {
-        {"defaults", nullptr, -1, {L"16", L"128", L"150"}, L"1 gap closed"},
+        {"defaults", nullptr, -1, {kDefaultGap, L"128", kDefaultArea}, L"1 gap closed"},
         {"saved settings", "1131169648 1 4 100 20\r\n", -1, {L"4", L"100", L"20"}, L"0 gaps closed"},
-        {"scripted 70 opens as 64", nullptr, 70, {L"64", L"128", L"150"}, L"1 gap closed"},
+        {"scripted 70 opens as 64", nullptr, 70, {L"64", L"128", kDefaultArea}, L"1 gap closed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +245,8 @@ TEST_F(CloseGapsDialog, CancelLeavesThePageAndOkRunsOnTheShownSettings)
         const DialogRun& run = open.Finish();
         EXPECT_EQ(run.result.result, confirms ? 0 : userCanceledErr);
         EXPECT_EQ(run.document.pixels, PanelPage().pixels); // a gap of 6 is beyond 5
-        EXPECT_EQ(FileBytes(CloseGapsPrefsPath()), confirms ? "1131169648 1 5 128 150\r\n" : "");
+        EXPECT_EQ(FileBytes(CloseGapsPrefsPath()),
+                  confirms ? "1131169648 1 5 128 " + std::to_string(CloseGapsSettings{}.minArea) + "\r\n" : "");
     }
     OpenRun escaped(filter_, PanelRun());
     escaped.Window().PressKey(VK_ESCAPE);
