@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,7 +20,27 @@
 #include "tests/ConfigFolder.h"
 #include "tests/SettingsTableCheck.h"
 
-CPSFilter* NewFilterObject() { return new (std::nothrow) CCloseGapsFilter; }
+// The dialog as a test plays it: it sees the settings it opens on and whether the image is at
+// hand, and answers as the user would. Without a script it confirms at once, as the
+// stand-in without windows does.
+struct DialogScript {
+    std::function<bool(CloseGapsParams&)> answer;
+    int shown = 0;
+    bool hadImage = false;
+};
+DialogScript gDialog;
+
+class ScriptedCloseGaps : public CCloseGapsFilter {
+protected:
+    bool EditSettings(CloseGapsParams& edited) override
+    {
+        ++gDialog.shown;
+        gDialog.hadImage = filterRecord->inData != nullptr && filterRecord->outData != nullptr;
+        return gDialog.answer ? gDialog.answer(edited) : CCloseGapsFilter::EditSettings(edited);
+    }
+};
+
+CPSFilter* NewFilterObject() { return new (std::nothrow) ScriptedCloseGaps; }
 
 namespace {
 
@@ -100,6 +122,8 @@ std::string ReadAll(const std::string& path)
 
 class CloseGapsRun : public ::testing::Test {
 protected:
+    void SetUp() override { gDialog = DialogScript{}; }
+
     pihost::RunResult Run(pihost::Document& document, const pihost::RunOptions& options)
     {
         return pihost::RunFilter(PluginMain, document, options);
@@ -241,6 +265,71 @@ TEST_F(CloseGapsRun, DialogRunRemembersItsSettings)
                                                                   std::to_string(kDefaultLevel) + " " +
                                                                   std::to_string(kDefaultArea) + "\r\n");
     EXPECT_EQ(block, BlockOf(kDefaultGap, kDefaultLevel, kDefaultArea));
+}
+
+// The dialog opens in the start step, with the image, once a run; the parameters step only
+// stores what it read. A cancelled dialog answers userCanceledErr and leaves the page, the
+// block and the preferences file as they were; a confirmed one's settings are the run's and
+// are remembered, and settings it confirms beyond the run limits are refused.
+TEST_F(CloseGapsRun, TheStartStepShowsTheDialogWithTheImage)
+{
+    const struct Case {
+        const char* name;
+        int32_t played;   // maximum gap played back when not -1
+        bool confirms;
+        uint32_t chosen;  // the maximum gap the user leaves in the dialog
+        int16_t result;
+        bool closesGap;
+    } cases[] = {
+        {"cancelled", -1, false, 0, userCanceledErr, false},
+        {"confirmed with a gap of 3", -1, true, 3, noErr, false},
+        {"confirmed with a gap of 12", -1, true, 12, noErr, true},
+        {"played back 70, corrected by the dialog to 64", 70, true, 64, noErr, true},
+        {"played back 70 and confirmed as it is", 70, true, 70, filterBadParameters, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDialog = DialogScript{};
+        std::remove(SettingsPrefsPath<CloseGapsParams>().c_str());
+        uint32_t openedOn = 0;
+        gDialog.answer = [&](CloseGapsParams& edited) {
+            openedOn = edited.maxGap;
+            edited.maxGap = c.chosen;
+            return c.confirms;
+        };
+        pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+        std::vector<char> block = BlockOf(7, 128, 40); // an earlier run's
+        pihost::Descriptor descriptor;
+        if (c.played != -1)
+            descriptor.items = {pihost::DescriptorItem::Integer(kMaxGapKey, c.played)};
+        pihost::RunOptions options;
+        options.wantsParameters = true;
+        options.parameterBlock = &block;
+        options.offersDescriptors = true;
+        options.descriptor = c.played != -1 ? &descriptor : nullptr;
+        options.playInfo = plugInDialogDisplay;
+        const pihost::RunResult run = Run(document, options);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(gDialog.shown, 1);
+        EXPECT_TRUE(gDialog.hadImage);
+        EXPECT_EQ(openedOn, c.played != -1 ? uint32_t(c.played) : uint32_t(kDefaultGap));
+        EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', c.closesGap ? '#' : '.'));
+        const bool isRemembered = c.result == noErr;
+        EXPECT_EQ(ReadAll(SettingsPrefsPath<CloseGapsParams>()).empty(), !isRemembered);
+        if (isRemembered)
+            EXPECT_EQ(block, BlockOf(c.chosen, 128, uint32_t(kDefaultArea)));
+        EXPECT_EQ(run.leakedHandles, 0u);
+    }
+
+    // Run again from the host's menu without the dialog: the block's settings, no dialog.
+    gDialog = DialogScript{};
+    pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+    std::vector<char> block = BlockOf(12, 128, 40);
+    pihost::RunOptions options;
+    options.parameterBlock = &block;
+    ASSERT_EQ(Run(document, options).result, noErr);
+    EXPECT_EQ(gDialog.shown, 0);
+    EXPECT_EQ(TextOf(document), Replace(kBoxWithGap, '+', '#'));
 }
 
 // A cancel at any check answers userCanceledErr and leaves the image as it was; a run that
