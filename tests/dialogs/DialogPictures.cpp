@@ -130,8 +130,8 @@ int main(int argc, char** argv)
     int failed = 0;
     // The gapped page too, for the README's picture of the flatting pass.
     std::string error;
-    if (!pihost::WriteDocument(std::string(argv[1]) + "/closegaps-page.png", GappedPage(), error)) {
-        std::fprintf(stderr, "dialog-pictures: closegaps-page.png: %s\n", error.c_str());
+    if (!pihost::WriteDocument(std::string(argv[1]) + "/gapped-page.png", GappedPage(), error)) {
+        std::fprintf(stderr, "dialog-pictures: gapped-page.png: %s\n", error.c_str());
         failed = 1;
     }
     for (const Picture& picture : kPictures) {
