@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PihostFiles.h"
+#include "host/HostProfile.h"
 #include "host/ImageFile.h"
 #include "tests/ConfigFolder.h"
 
@@ -30,7 +31,7 @@ std::array<uint8_t, 3> ColourAt(const pihost::Document& page, int32_t x, int32_t
     return {p[0], p[1], p[2]};
 }
 
-TEST(PihostChain, CloseGapsKeepsThePanelApartFromTheMargin)
+TEST(CloseGapsPass, KeepsAGappedPanelApartFromTheMargin)
 {
     const ScopedConfigFolder config;
     const std::string folder = Folder();
@@ -52,6 +53,32 @@ TEST(PihostChain, CloseGapsKeepsThePanelApartFromTheMargin)
         // Sarvel paints every line, the closure too: no black is left.
         EXPECT_NE(ColourAt(flats, 122, 41), (std::array<uint8_t, 3>{0, 0, 0}));
         EXPECT_EQ(panel != margin, closes);
+    }
+}
+
+// Every kind of host gets the same closures: the dialog step (confirmed unseen here) in every
+// profile, and the settings played back in those that play them back.
+TEST(CloseGapsPass, GivesTheSamePixelsInEveryProfile)
+{
+    const ScopedConfigFolder config;
+    const std::string folder = Folder();
+    WritePage(folder + "page.png", 280, 220, PanelPage);
+    const std::string run = "run " + kDist + "/CloseGaps.so " + folder + "page.png ";
+    const Outcome full = Pihost(run + folder + "full.png --dialog --quiet");
+    ASSERT_EQ(full.status, 0) << full.err;
+    const std::string expected = Slurp(folder + "full.png");
+    ASSERT_NE(expected, Slurp(folder + "page.png"));
+    for (const pihost::HostProfile& profile : pihost::HostProfiles()) {
+        SCOPED_TRACE(profile.name);
+        const std::string out = folder + profile.name + ".png", host = std::string(" --host ") + profile.name;
+        const Outcome shown = Pihost(run + out + " --dialog" + host + " --quiet");
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(Slurp(out), expected);
+        if (profile.behaviour.descriptors != pihost::DescriptorOffer::Full)
+            continue;
+        const Outcome scripted = Pihost(run + out + " --set \"Maximum Gap=24\"" + host + " --quiet");
+        ASSERT_EQ(scripted.status, 0) << scripted.err;
+        EXPECT_EQ(Slurp(out), expected);
     }
 }
 
