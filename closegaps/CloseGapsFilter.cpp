@@ -1,8 +1,6 @@
 #include "CloseGapsFilter.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "CloseGapsDialog.h"
 #include "CloseGapsTerminology.h"
@@ -24,18 +22,6 @@ private:
     const CPSFilter& filter_;
 };
 
-// The output starts as the input: a host need not have copied it.
-void CopyPixels(const PixelView& from, const PixelView& to, int32_t channelCount)
-{
-    for (int32_t y = 0; y < from.height; ++y) {
-        const uint8_t* in = from.Row(y);
-        uint8_t* out = to.Row(y);
-        for (int32_t x = 0; x < from.width; ++x, in += from.columnStep, out += to.columnStep)
-            for (int32_t k = 0; k < channelCount; ++k)
-                out[k * to.planeStep] = in[k * from.planeStep];
-    }
-}
-
 } // namespace
 
 CCloseGapsFilter::CCloseGapsFilter() : CSettingsFilter(kLifeCycle) { SetIdentity("Close Gaps", "v1.0 December 2026"); }
@@ -43,7 +29,7 @@ CCloseGapsFilter::CCloseGapsFilter() : CSettingsFilter(kLifeCycle) { SetIdentity
 bool CCloseGapsFilter::EditSettings(CloseGapsParams& edited)
 {
     const int16_t imageMode = filterRecord != nullptr ? filterRecord->imageMode : plugInModeRGBColor;
-    CloseGapsDialogData data{edited, *this, input_, channelCount_, imageMode};
+    CloseGapsDialogData data{edited, *this, page_, channelCount_, imageMode};
     return ShowCloseGapsDialog(data);
 }
 
@@ -63,7 +49,9 @@ OSErr CCloseGapsFilter::DoStart()
     if (isCmyk && planes < 4)
         return filterBadParameters;
 
-    const OSErr advanced = RequestWholeImage(true, true, planes);
+    // The output alone, in place: the host has copied the page into it (the property list
+    // asks for that), and nothing is drawn before every closure is chosen.
+    const OSErr advanced = RequestWholeImage(false, true, planes);
     if (advanced != noErr)
         return EndRun(advanced);
     const int32_t width = record->imageSize.h;
@@ -72,33 +60,26 @@ OSErr CCloseGapsFilter::DoStart()
         const OSErr edited = EditRunSettings(params);
         return EndRun(edited == noErr && !AreValid(EngineSettings(params)) ? filterBadParameters : edited);
     }
-    if (record->inData == nullptr || record->outData == nullptr)
+    if (record->outData == nullptr)
         return EndRun(filterBadParameters);
 
     CloseGapsJob job;
-    job.image = InputView(planes);
+    job.image = OutputView(planes);
     job.channelCount = std::min<int32_t>(planes, 4);
     job.imageMode = record->imageMode;
-    input_ = job.image;
+    page_ = job.image;
     channelCount_ = job.channelCount;
     const OSErr edited = EditRunSettings(params);
-    input_ = PixelView{};
+    page_ = PixelView{};
     if (edited != noErr)
         return EndRun(edited);
     job.settings = EngineSettings(params);
     if (!AreValid(job.settings))
         return EndRun(filterBadParameters);
 
-    // Nothing is written before every closure is chosen: a cancelled run leaves the output
-    // as the host gave it, and the host keeps nothing of it.
+    // A cancelled run leaves the page as the host gave it, and the host keeps nothing of it.
     EngineHost host(*this);
-    std::vector<ClosureStroke> strokes;
-    if (!FindClosures(job, &host, strokes))
-        return EndRun(userCanceledErr);
-    const PixelView output = OutputView(planes);
-    CopyPixels(job.image, output, job.channelCount);
-    DrawClosures(output, job.channelCount, job.imageMode, strokes);
-    return EndRun(noErr);
+    return EndRun(CloseGaps(job, &host) ? noErr : userCanceledErr);
 }
 
 OSErr CCloseGapsFilter::EndRun(OSErr result)

@@ -20,7 +20,7 @@ protected:
 private:
     OSErr EndRun(OSErr result);
 
-    // The run's input, for the dialog's preview; empty outside the start step.
-    PixelView input_;
+    // The run's page, for the dialog's preview; empty outside the start step.
+    PixelView page_;
     int32_t channelCount_ = 0;
 };

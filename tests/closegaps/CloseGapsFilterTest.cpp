@@ -35,7 +35,7 @@ protected:
     bool EditSettings(CloseGapsParams& edited) override
     {
         ++gDialog.shown;
-        gDialog.hadImage = filterRecord->inData != nullptr && filterRecord->outData != nullptr;
+        gDialog.hadImage = filterRecord->outData != nullptr;
         return gDialog.answer ? gDialog.answer(edited) : CCloseGapsFilter::EditSettings(edited);
     }
 };
