@@ -168,7 +168,7 @@ private:
     void LabelAreas();
     void MeasureShapes();
     int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
-    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 3 * int32_t(job.settings.maxGap); }
+    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 2 * int32_t(job.settings.maxGap); }
     bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
@@ -534,7 +534,8 @@ private:
 
 // Lettering, hatching and hair crowd many line ends together; an outline's gap has its two.
 // Where more than kBusyEnds ends lie within three maximum gaps of an end, it makes no
-// closures: there a closure would more likely join strokes than mend an outline.
+// closures: there a closure would more likely join strokes than mend an outline. (A line
+// broken by several gaps a little apart still has only a few ends that near.)
 void Engine::MarkBusyEnds()
 {
     const int64_t radius = 3 * int64_t(job.settings.maxGap);
@@ -793,7 +794,7 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
-// Labels the eight-connected shapes of line and measures them. A shape less than three
+// Labels the eight-connected shapes of line and measures them. A shape less than two
 // maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
 // to another shape would knit lettering together or onto the balloon round it. Shapes
 // shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.

@@ -32,12 +32,12 @@
 #include "framework/PixelView.h"
 
 // The settings a user chooses, in pixels of the page. The defaults come from closegaps-bench
-// on A4 pages at 300 and 600 dpi: 24 pixels closes gaps of 2 mm at 300 dpi and of 1 mm at
+// on A4 pages at 300 and 600 dpi: 25 pixels closes gaps of 2 mm at 300 dpi and of 1 mm at
 // 600 dpi, and an area of 400 pixels keeps the counters of lettering (an 'e', a 'c') from
 // being cut off at 300 dpi. A host that knows the page's resolution may scale both.
 struct CloseGapsSettings {
     // The longest run of paper a closure may cross: 1 to kMaxGapLimit.
-    uint16_t maxGap = 24;
+    uint16_t maxGap = 25;
     // A pixel darker than this grey level (0 black .. 255 white) is line: 1 to 255. For
     // CMYK the black plane's byte is the grey. 128 matches the fill's own clean-up.
     uint8_t lineLevel = 128;
