@@ -12,8 +12,10 @@
 //      folds, hair, free strokes), make no closures.
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
 //      end the first line met by rays cast within 40 degrees of its direction (end to
-//      line). A candidate crosses exactly one run of paper, no longer than the maximum gap,
-//      and joins no shape of lettering size to another shape.
+//      line, trusted across two thirds of the maximum gap only). A candidate crosses
+//      exactly one run of paper, no longer than the maximum gap, and joins no shape of
+//      lettering size to another shape. Ends crowded among many others (lettering,
+//      hatching, hair) make none.
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
