@@ -448,13 +448,13 @@ bool Engine::IsTapered(const std::vector<int32_t>& path) const
     int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
     std::sort(nearWidths, nearWidths + 3);
     const int32_t near = nearWidths[1];
-    // Further back, the middle of five widths: a junction or a crossing line near the far
-    // end of the walk widens one or two of them.
+    // Further back, the second widest of five widths: a junction or a crossing line at the
+    // far end of the walk widens the last of them.
     int32_t backWidths[5];
     for (size_t k = 0; k < 5; ++k)
         backWidths[k] = Thickness(path, n / 2 + (n - 1 - n / 2) * k / 4);
     std::sort(backWidths, backWidths + 5);
-    const int32_t back = backWidths[2];
+    const int32_t back = backWidths[3];
     return back >= 3 && near * 2 <= back;
 }
 
