@@ -168,7 +168,7 @@ private:
     void LabelAreas();
     void MeasureShapes();
     int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
-    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 3 * int32_t(job.settings.maxGap); }
+    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 2 * int32_t(job.settings.maxGap); }
     bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
@@ -448,7 +448,13 @@ bool Engine::IsTapered(const std::vector<int32_t>& path) const
     int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
     std::sort(nearWidths, nearWidths + 3);
     const int32_t near = nearWidths[1];
-    const int32_t back = std::max({Thickness(path, n / 2), Thickness(path, n * 3 / 4), Thickness(path, n - 1)});
+    // Further back, the second widest of five widths: a junction or a crossing line at the
+    // far end of the walk widens the last of them.
+    int32_t backWidths[5];
+    for (size_t k = 0; k < 5; ++k)
+        backWidths[k] = Thickness(path, n / 2 + (n - 1 - n / 2) * k / 4);
+    std::sort(backWidths, backWidths + 5);
+    const int32_t back = backWidths[3];
     return back >= 3 && near * 2 <= back;
 }
 
@@ -534,7 +540,8 @@ private:
 
 // Lettering, hatching and hair crowd many line ends together; an outline's gap has its two.
 // Where more than kBusyEnds ends lie within three maximum gaps of an end, it makes no
-// closures: there a closure would more likely join strokes than mend an outline.
+// closures: there a closure would more likely join strokes than mend an outline. (A line
+// broken by several gaps a little apart still has only a few ends that near.)
 void Engine::MarkBusyEnds()
 {
     const int64_t radius = 3 * int64_t(job.settings.maxGap);
@@ -793,7 +800,7 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
-// Labels the eight-connected shapes of line and measures them. A shape less than three
+// Labels the eight-connected shapes of line and measures them. A shape less than two
 // maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
 // to another shape would knit lettering together or onto the balloon round it. Shapes
 // shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.

@@ -12,8 +12,10 @@
 //      folds, hair, free strokes), make no closures.
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
 //      end the first line met by rays cast within 40 degrees of its direction (end to
-//      line). A candidate crosses exactly one run of paper, no longer than the maximum gap,
-//      and joins no shape of lettering size to another shape.
+//      line, trusted across two thirds of the maximum gap only). A candidate crosses
+//      exactly one run of paper, no longer than the maximum gap, and joins no shape of
+//      lettering size to another shape. Ends crowded among many others (lettering,
+//      hatching, hair) make none.
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
@@ -32,12 +34,12 @@
 #include "framework/PixelView.h"
 
 // The settings a user chooses, in pixels of the page. The defaults come from closegaps-bench
-// on A4 pages at 300 and 600 dpi: 24 pixels closes gaps of 2 mm at 300 dpi and of 1 mm at
+// on A4 pages at 300 and 600 dpi: 25 pixels closes gaps of 2 mm at 300 dpi and of 1 mm at
 // 600 dpi, and an area of 400 pixels keeps the counters of lettering (an 'e', a 'c') from
 // being cut off at 300 dpi. A host that knows the page's resolution may scale both.
 struct CloseGapsSettings {
     // The longest run of paper a closure may cross: 1 to kMaxGapLimit.
-    uint16_t maxGap = 24;
+    uint16_t maxGap = 25;
     // A pixel darker than this grey level (0 black .. 255 white) is line: 1 to 255. For
     // CMYK the black plane's byte is the grey. 128 matches the fill's own clean-up.
     uint8_t lineLevel = 128;

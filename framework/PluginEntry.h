@@ -15,8 +15,8 @@ CPSFilter* NewFilterObject();
 // reading them does not pull the entry point in). The host never calls the entry point
 // concurrently, so they need no lock; worker threads never read them.
 
-// The filter object serving the call in progress; null between runs. Dialog procedures
-// reach the filter through it because the dialog system hands them no object.
+// The filter object serving the call in progress; null between runs. The About box reaches
+// the filter's texts through it; the settings dialogs get what they edit at creation.
 CPSFilter* CurrentFilter();
 void SetCurrentFilter(CPSFilter* filter);
 

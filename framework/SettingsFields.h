@@ -53,7 +53,7 @@ struct SettingsField {
     char onCharacter = 0;              // FlagCharacter: the characters for set and not set
     char offCharacter = 0;
 
-    // Rows are built as Field::Kind(...) followed by what else the field has.
+    // Rows are built as row::Kind(...) followed by what else the field has.
     constexpr SettingsField Scripted(DescriptorKeyID scriptKey, int rank) const
     {
         SettingsField f = *this;
@@ -85,7 +85,7 @@ struct SettingsField {
     }
 };
 
-namespace Field {
+namespace row {
 
 constexpr SettingsField Make(FieldKind kind, NumberType number, std::size_t offset, int64_t initial)
 {
@@ -131,7 +131,7 @@ constexpr SettingsField PathText(std::size_t offset)
     return Make(FieldKind::PathText, NumberType::U32, offset, 0);
 }
 
-} // namespace Field
+} // namespace row
 
 // Where the preferences file lies and how its values are laid out.
 struct PrefsFormat {

@@ -11,13 +11,13 @@ namespace {
 // In the order of the preferences file: one line of four values, each followed by a blank,
 // without a line end. The descriptor is written white first, then depth.
 constexpr SettingsField kFields[] = {
-    Field::Identity(NumberType::I32, offsetof(SarvelSettings, signature), kSarvelSignature).InPrefs(1),
-    Field::Identity(NumberType::I16, offsetof(SarvelSettings, version), kSarvelParamsVersion).InPrefs(1),
-    Field::Depth16(offsetof(SarvelSettings, maxDepth), kDefaultMaxDepth)
+    row::Identity(NumberType::I32, offsetof(SarvelSettings, signature), kSarvelSignature).InPrefs(1),
+    row::Identity(NumberType::I16, offsetof(SarvelSettings, version), kSarvelParamsVersion).InPrefs(1),
+    row::Depth16(offsetof(SarvelSettings, maxDepth), kDefaultMaxDepth)
         .Scripted(sarvel::keyMaxDepth, 1)
         .InPrefs(1)
         .ShownBy(kSarvelDepthFieldId, kDialogMinDepth, kDialogMaxDepth),
-    Field::FlagCharacter(offsetof(SarvelSettings, paintRemainder), kPaintRemainderWhite, kPaintRemainderBlack, false)
+    row::FlagCharacter(offsetof(SarvelSettings, paintRemainder), kPaintRemainderWhite, kPaintRemainderBlack, false)
         .Scripted(sarvel::keyPaintRemainderWhite, 0)
         .InPrefs(1),
 };

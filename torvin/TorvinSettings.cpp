@@ -14,37 +14,37 @@ using namespace torvin;
 // Line 2 holds the palette path; line 3 the clean-up flag, which a file that ends inside
 // the palette line turns on.
 constexpr SettingsField kFields[] = {
-    Field::Identity(NumberType::U32, offsetof(TorvinSettings, signature), kTorvinSignature).InPrefs(1),
-    Field::Identity(NumberType::U16, offsetof(TorvinSettings, version), kTorvinParamsVersion).InPrefs(1),
-    Field::Colour(offsetof(TorvinSettings, fillColor), PackedColour(65535, 65535, 65535))
+    row::Identity(NumberType::U32, offsetof(TorvinSettings, signature), kTorvinSignature).InPrefs(1),
+    row::Identity(NumberType::U16, offsetof(TorvinSettings, version), kTorvinParamsVersion).InPrefs(1),
+    row::Colour(offsetof(TorvinSettings, fillColor), PackedColour(65535, 65535, 65535))
         .Scripted(keyFillColor, 0)
         .InPrefs(1),
-    Field::PathText(offsetof(TorvinSettings, paletteFile)).Scripted(keyPaletteFile, 2).InPrefs(2),
-    Field::Number(NumberType::U16, offsetof(TorvinSettings, tolerance), 0)
+    row::PathText(offsetof(TorvinSettings, paletteFile)).Scripted(keyPaletteFile, 2).InPrefs(2),
+    row::Number(NumberType::U16, offsetof(TorvinSettings, tolerance), 0)
         .Scripted(keyTolerance, 3)
         .InPrefs(1)
         .ShownBy(kToleranceField, 0, int32_t(kMaxTolerance))
         .RunAtMost(kMaxTolerance),
-    Field::Flag(offsetof(TorvinSettings, reservedFlag), false).InPrefs(1),
-    Field::Flag(offsetof(TorvinSettings, randomColors), false).Scripted(keyRandomColors, 4).InPrefs(1),
-    Field::Flag(offsetof(TorvinSettings, measureArea), false).Scripted(keyMeasureArea, 5).InPrefs(1),
-    Field::Flag(offsetof(TorvinSettings, flagAreas), false).Scripted(keyFlagAreas, 6).InPrefs(1),
-    Field::Colour(offsetof(TorvinSettings, flagColor), PackedColour(65535, 0, 65535))
+    row::Flag(offsetof(TorvinSettings, reservedFlag), false).InPrefs(1),
+    row::Flag(offsetof(TorvinSettings, randomColors), false).Scripted(keyRandomColors, 4).InPrefs(1),
+    row::Flag(offsetof(TorvinSettings, measureArea), false).Scripted(keyMeasureArea, 5).InPrefs(1),
+    row::Flag(offsetof(TorvinSettings, flagAreas), false).Scripted(keyFlagAreas, 6).InPrefs(1),
+    row::Colour(offsetof(TorvinSettings, flagColor), PackedColour(65535, 0, 65535))
         .Scripted(keyFlagColor, 1)
         .InPrefs(1),
     // The sizes' fields only keep above 0; the start step refuses sizes above kMaxAreaSize.
-    Field::Number(NumberType::U32, offsetof(TorvinSettings, flagSize), 20)
+    row::Number(NumberType::U32, offsetof(TorvinSettings, flagSize), 20)
         .Scripted(keyFlagSize, 8)
         .InPrefs(1)
         .ShownBy(kFlagSizeField, 1)
         .RunAtMost(kMaxAreaSize),
-    Field::Flag(offsetof(TorvinSettings, joinAreas), false).Scripted(keyJoinAreas, 7).InPrefs(1),
-    Field::Number(NumberType::U32, offsetof(TorvinSettings, joinSize), 10)
+    row::Flag(offsetof(TorvinSettings, joinAreas), false).Scripted(keyJoinAreas, 7).InPrefs(1),
+    row::Number(NumberType::U32, offsetof(TorvinSettings, joinSize), 10)
         .Scripted(keyJoinSize, 9)
         .InPrefs(1)
         .ShownBy(kJoinSizeField, 1)
         .RunAtMost(kMaxAreaSize),
-    Field::Flag(offsetof(TorvinSettings, paintGreyPixels), true).Scripted(keyPaintGreyPixels, 10).InPrefs(3, 1),
+    row::Flag(offsetof(TorvinSettings, paintGreyPixels), true).Scripted(keyPaintGreyPixels, 10).InPrefs(3, 1),
 };
 
 constexpr SettingsCodec kCodec = {

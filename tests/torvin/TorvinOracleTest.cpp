@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "LineArtPage.h"
 #include "TorvinOracle.h"
 #include "framework/PluginEntry.h"
@@ -229,9 +231,12 @@ std::string g_sparsePalettePath;
 // unknown space id), then colours of every space; and a palette with a single usable
 // entry among nineteen unusable ones, where the count of palette tries decides which
 // areas fall back to random colours.
+// The files are the process's own: CTest runs the suite's tests as processes side by side,
+// and one rewriting a file another is reading would hand that one a cut palette.
 void WritePalettes()
 {
-    g_palettePath = testing::TempDir() + "torvin_oracle_palette.aco";
+    const std::string process = std::to_string(getpid());
+    g_palettePath = testing::TempDir() + "torvin_oracle_palette_" + process + ".aco";
     WriteFile(g_palettePath, SwatchFile({
                                  {0, 0x1000, 0x1000, 0x1000, 0},      // dark
                                  {0, 0xFFFF, 0xFFFF, 0xFFFF, 0},      // white: inside the window
@@ -248,7 +253,7 @@ void WritePalettes()
     for (int i = 0; i < 19; ++i)
         sparse.push_back(i % 2 == 0 ? std::array<uint16_t, 5>{5, 0x8000, 0x8000, 0x8000, 0}
                                     : std::array<uint16_t, 5>{0, 0x2000, 0x1000, 0x3000, 0});
-    g_sparsePalettePath = testing::TempDir() + "torvin_oracle_sparse.aco";
+    g_sparsePalettePath = testing::TempDir() + "torvin_oracle_sparse_" + process + ".aco";
     WriteFile(g_sparsePalettePath, SwatchFile(sparse));
 }
 
