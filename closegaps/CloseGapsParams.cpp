@@ -11,19 +11,19 @@ namespace {
 // In the order of the preferences file: one line of five values. The number fields correct
 // themselves into the same ranges the start step accepts.
 constexpr SettingsField kFields[] = {
-    Field::Identity(NumberType::I32, offsetof(CloseGapsParams, signature), kCloseGapsSignature).InPrefs(1),
-    Field::Identity(NumberType::I16, offsetof(CloseGapsParams, version), kCloseGapsParamsVersion).InPrefs(1),
-    Field::Number(NumberType::U32, offsetof(CloseGapsParams, maxGap), CloseGapsSettings{}.maxGap)
+    row::Identity(NumberType::I32, offsetof(CloseGapsParams, signature), kCloseGapsSignature).InPrefs(1),
+    row::Identity(NumberType::I16, offsetof(CloseGapsParams, version), kCloseGapsParamsVersion).InPrefs(1),
+    row::Number(NumberType::U32, offsetof(CloseGapsParams, maxGap), CloseGapsSettings{}.maxGap)
         .Scripted(closegaps::keyMaxGap, 0)
         .InPrefs(1)
         .ShownBy(kCloseGapsMaxGapFieldId, 1, kMaxGapLimit)
         .RunAtMost(kMaxGapLimit),
-    Field::Number(NumberType::U32, offsetof(CloseGapsParams, lineLevel), CloseGapsSettings{}.lineLevel)
+    row::Number(NumberType::U32, offsetof(CloseGapsParams, lineLevel), CloseGapsSettings{}.lineLevel)
         .Scripted(closegaps::keyLineLevel, 1)
         .InPrefs(1)
         .ShownBy(kCloseGapsLineLevelFieldId, 1, 255)
         .RunAtMost(255),
-    Field::Number(NumberType::U32, offsetof(CloseGapsParams, minArea), CloseGapsSettings{}.minArea)
+    row::Number(NumberType::U32, offsetof(CloseGapsParams, minArea), CloseGapsSettings{}.minArea)
         .Scripted(closegaps::keyMinArea, 2)
         .InPrefs(1)
         .ShownBy(kCloseGapsMinAreaFieldId, 0, kMinAreaLimit)
