@@ -52,11 +52,16 @@ PreviewPicture DrawPreview(const PixelView& page, int32_t channelCount, int16_t 
                 row[x / picture.scale] = kPreviewLine;
         }
     }
+    // A closure is a few page pixels, often less than one picture pixel: each is marked
+    // with the picture pixels around it too, so that it shows on a whole page.
     for (const ClosureStroke& stroke : strokes)
         ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
-            if (uint32_t(x) < uint32_t(page.width) && uint32_t(y) < uint32_t(page.height))
-                picture.pixels[std::size_t(y / picture.scale) * std::size_t(picture.width) +
-                               std::size_t(x / picture.scale)] = kPreviewClosure;
+            if (uint32_t(x) >= uint32_t(page.width) || uint32_t(y) >= uint32_t(page.height))
+                return;
+            const int32_t px = x / picture.scale, py = y / picture.scale;
+            for (int32_t v = std::max(py - 1, 0); v <= std::min(py + 1, picture.height - 1); ++v)
+                for (int32_t u = std::max(px - 1, 0); u <= std::min(px + 1, picture.width - 1); ++u)
+                    picture.pixels[std::size_t(v) * std::size_t(picture.width) + std::size_t(u)] = kPreviewClosure;
         });
     return picture;
 }

@@ -31,8 +31,8 @@ constexpr uint32_t kPreviewLine = 0x000000;
 constexpr uint32_t kPreviewClosure = 0xFF2020; // a red no line art has
 
 // The page scaled down by the smallest whole factor that fits it into maxWidth by maxHeight:
-// a picture pixel is line when any page pixel it covers is line, a closure when any pixel
-// of a stroke falls in it.
+// a picture pixel is line when any page pixel it covers is line, a closure when a pixel of
+// a stroke falls in it or in a picture pixel beside it.
 PreviewPicture DrawPreview(const PixelView& page, int32_t channelCount, int16_t imageMode, uint32_t lineLevel,
                            const std::vector<ClosureStroke>& strokes, int32_t maxWidth, int32_t maxHeight);
 

@@ -378,32 +378,33 @@ TEST(CloseGapsDialogRules, FieldsCorrectThemselvesIntoTheRunLimits)
 }
 
 // The preview: the page as line and paper, scaled down by the smallest whole factor that
-// fits, a picture pixel being line when any pixel under it is; closures over it in red.
+// fits, a picture pixel being line when any pixel under it is; closures over it in red, with
+// the picture pixels around them.
 TEST(CloseGapsDialogRules, PreviewShowsTheClosuresOverTheLines)
 {
     pihost::Document document = DocumentOf({
-        "........",
-        "..##.##.",
-        "..#...#.",
-        "..#####.",
-        "........",
-        "........",
+        "............",
+        "..###.####..",
+        "..#......#..",
+        "..########..",
+        "............",
+        "............",
     });
     const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
     ClosureStroke stroke;
-    stroke.x0 = stroke.x1 = 4;
+    stroke.x0 = stroke.x1 = 5;
     stroke.y0 = stroke.y1 = 1;
-    const PreviewPicture picture = DrawPreview(page, 3, plugInModeRGBColor, 128, {stroke}, 4, 100);
+    const PreviewPicture picture = DrawPreview(page, 3, plugInModeRGBColor, 128, {stroke}, 6, 100);
     ASSERT_EQ(picture.scale, 2);
-    ASSERT_EQ(picture.width, 4);
+    ASSERT_EQ(picture.width, 6);
     ASSERT_EQ(picture.height, 3);
-    Rows drawn(3, std::string(4, '?'));
+    Rows drawn(3, std::string(6, '?'));
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 4; ++x) {
-            const uint32_t pixel = picture.pixels[size_t(y * 4 + x)];
+        for (int32_t x = 0; x < 6; ++x) {
+            const uint32_t pixel = picture.pixels[size_t(y * 6 + x)];
             drawn[y][x] = pixel == kPreviewLine ? '#' : pixel == kPreviewPaper ? '.' : pixel == kPreviewClosure ? '+' : '?';
         }
-    EXPECT_EQ(drawn, (Rows{".#+#", ".###", "...."}));
+    EXPECT_EQ(drawn, (Rows{".+++#.", ".+++#.", "......"}));
     // A page smaller than the box is not scaled up; the line level decides what is line.
     EXPECT_EQ(DrawPreview(page, 3, plugInModeRGBColor, 128, {}, 400, 400).scale, 1);
     const PreviewPicture unread = DrawPreview(page, 3, plugInModeRGBColor, 0, {}, 400, 400);
