@@ -668,6 +668,27 @@ void WritePicture(const std::string& path, const TestPage& page, const std::vect
     cv::imwrite(path, picture);
 }
 
+// A square of the picture round every closure, to look at one by one.
+void WriteCrops(const std::string& stem, const TestPage& page, const std::vector<ClosureStroke>& strokes,
+                int32_t side)
+{
+    cv::Mat picture(page.height, page.width, CV_8UC3);
+    for (size_t i = 0; i < size_t(page.width) * page.height; ++i)
+        picture.data[3 * i] = picture.data[3 * i + 1] = picture.data[3 * i + 2] = page.rgb[3 * i];
+    for (const ClosureStroke& stroke : strokes)
+        ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
+            if (x >= 0 && y >= 0 && x < page.width && y < page.height)
+                picture.at<cv::Vec3b>(y, x) = cv::Vec3b(0, 0, 255);
+        });
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        const int32_t cx = (strokes[k].x0 + strokes[k].x1) / 2, cy = (strokes[k].y0 + strokes[k].y1) / 2;
+        const int32_t left = std::clamp(cx - side / 2, 0, std::max(0, page.width - side));
+        const int32_t top = std::clamp(cy - side / 2, 0, std::max(0, page.height - side));
+        const cv::Rect box(left, top, std::min(side, page.width), std::min(side, page.height));
+        cv::imwrite(stem + "-" + std::to_string(k) + ".png", picture(box));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -712,14 +733,16 @@ int main(int argc, char** argv)
         double engineSeconds = 0, openCvSeconds = 0;
         long extraKb = 0;
         int64_t pagePixels = 0;
-        for (int32_t n = 0; n <= options.pages; ++n) {
+        // After the pages of every kind, with and without gaps, make-page pages: one for
+        // every three of the others, at least one.
+        const int32_t comicPages = std::max(1, options.pages / 3);
+        for (int32_t n = 0; n < options.pages + comicPages; ++n) {
             const Kind kind = Kind(n % 3);
-            // After the pages of every kind, with and without gaps, one make-page page.
-            const bool isComic = n == options.pages;
+            const bool isComic = n >= options.pages;
             for (const bool hasGaps : {true, false}) {
                 if (isComic && hasGaps)
                     continue;
-                TestPage page = isComic ? MakeComicPage(scale, uint32_t(dpi))
+                TestPage page = isComic ? MakeComicPage(scale, uint32_t(dpi + n - options.pages))
                                         : MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
                 std::vector<uint8_t> closed = page.rgb;
                 const PixelView view = PixelView::Interleaved(closed.data(), page.width, page.height, 3);
@@ -755,8 +778,17 @@ int main(int argc, char** argv)
                                          std::to_string(n) + ".png",
                                      page, strokes);
                 } else {
-                    if (isComic && !options.pictures.empty())
-                        WritePicture(options.pictures + "/make-page-" + std::to_string(dpi) + "dpi.png", page, strokes);
+                    // Pages without gaps only when they got closures: each is a fault.
+                    if (!options.pictures.empty() && !strokes.empty())
+                        WritePicture(options.pictures + "/" + (isComic ? "make-page" : KindName(kind)) + "-" +
+                                         std::to_string(dpi) + "dpi-" +
+                                         std::to_string(isComic ? n - options.pages : n) + "-no-gaps.png",
+                                     page, strokes);
+                    if (!options.pictures.empty())
+                        WriteCrops(options.pictures + "/" + (isComic ? "make-page" : KindName(kind)) + "-" +
+                                       std::to_string(dpi) + "dpi-" + std::to_string(isComic ? n - options.pages : n) +
+                                       "-closure",
+                                   page, strokes, int32_t(240 * scale));
                     if (std::getenv("CLOSEGAPS_BENCH_SPLITS"))
                         for (const ClosureStroke& stroke : strokes)
                             std::fprintf(stderr, "closure without a gap: %d,%d - %d,%d\n", stroke.x0, stroke.y0,
@@ -766,8 +798,8 @@ int main(int argc, char** argv)
                 }
                 total.merges += score.merges;
                 total.closures += int32_t(strokes.size());
-                std::printf("  %d dpi %-9s %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi,
-                            isComic ? "make-page" : KindName(kind),
+                std::printf("  %d dpi %-9s %2d %s: %zu closures, %d splits, %d merges, %.2f s\n", dpi,
+                            isComic ? "make-page" : KindName(kind), isComic ? n - options.pages : n,
                             hasGaps ? "gapped " : "no gaps", strokes.size(), score.splits, score.merges, seconds);
                 std::fflush(stdout);
             }

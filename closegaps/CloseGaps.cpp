@@ -32,6 +32,8 @@ constexpr int32_t kShortestStroke = 3;
 constexpr int32_t kConeCos = 3138;
 // More ends than this near an end make it busy (see MarkBusyEnds).
 constexpr int32_t kBusyEnds = 8;
+// Directions within 20 degrees count as parallel: cos 20 degrees in 1/4096.
+constexpr int32_t kParallelCos = 3849;
 // A closure to a line costs this much more than one to another end of the same length, so
 // that the two ends of a cut line meet each other.
 constexpr int64_t kToLinePenalty = 64;
@@ -109,6 +111,7 @@ struct End {
     bool isSmall = false;    // on a shape no larger than lettering
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
     bool isBusy = false;     // among many other ends
+    bool isInRow = false;    // one of a row of strokes ending side by side (hatching)
 };
 
 struct Candidate {
@@ -159,6 +162,7 @@ private:
     bool IsTapered(const std::vector<int32_t>& path) const;
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void MarkBusyEnds();
+    void MarkRowsOfEnds();
     void AddEndToEnd();
     void AddEndToLine();
     bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
@@ -555,6 +559,35 @@ void Engine::MarkBusyEnds()
         });
         a.isBusy = near - 1 > kBusyEnds;
     }
+    MarkRowsOfEnds();
+}
+
+// Hatching ends its strokes side by side, all pointing the same way; a cut outline leaves
+// two ends facing each other. An end with two or more ends beside it within two maximum
+// gaps, pointing within 20 degrees of its own direction, is one of such a row: a stroke
+// pointing at a line from there was drawn to stop short of it, and a closure would cut the
+// paper between the strokes into slivers. (Two ends side by side, as a sleeve's two
+// outlines stopping short of a cuff, may still be closed.)
+void Engine::MarkRowsOfEnds()
+{
+    const int64_t radius = 2 * int64_t(job.settings.maxGap);
+    const EndGrid grid(ends, width, height, int32_t(radius));
+    for (End& a : ends) {
+        int32_t beside = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const End& b = ends[size_t(j)];
+            const int64_t dx = b.x - a.x;
+            const int64_t dy = b.y - a.y;
+            if ((dx == 0 && dy == 0) || dx * dx + dy * dy > radius * radius)
+                return;
+            if (int64_t(a.ux) * b.ux + int64_t(a.uy) * b.uy < int64_t(kParallelCos) * 4096)
+                return;
+            const int64_t ahead = a.ux * dx + a.uy * dy;
+            const int64_t across = a.ux * dy - a.uy * dx;
+            beside += (across < 0 ? -across : across) >= (ahead < 0 ? -ahead : ahead);
+        });
+        a.isInRow = beside >= 2;
+    }
 }
 
 void Engine::AddEndToEnd()
@@ -604,7 +637,7 @@ void Engine::AddEndToLine()
     const int32_t maxGap = job.settings.maxGap;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
-        if (a.isTapered || a.isBusy)
+        if (a.isTapered || a.isBusy || a.isInRow)
             continue;
         Candidate best;
         best.cost = -1;
