@@ -1,17 +1,25 @@
-# korvane_add_resources(MODULE GENERATOR source RC file [LINUX_EXPORT source]) gives a module
-# its property list and terminology, both built from the module's terminology table:
-# - Windows: GENERATOR, a small program compiled for the build machine, writes
+# korvane_add_resources(MODULE DESCRIPTION name TERMINOLOGY header RC file) gives a module its
+# property list and terminology, both built from the module's terminology table (`name`,
+# declared in `header`); the two sources that use it are written from the framework's
+# templates.
+# - Windows: a small generator program compiled for the build machine writes
 #   <MODULE>.pipl and <MODULE>.aete into the build folder, and the .rc file includes them
 #   as user-defined resources.
-# - Linux: there is no resource section, so LINUX_EXPORT (KorvaneResource) is linked into
-#   the module and builds the same bytes from the same table at run time.
+# - Linux: there is no resource section, so an export (KorvaneResource) is linked into the
+#   module and builds the same bytes from the same table at run time.
 if(CMAKE_CROSSCOMPILING)
   find_program(KORVANE_HOST_CXX NAMES c++ g++ clang++ REQUIRED
                DOC "C++ compiler for programs that run on the build machine")
 endif()
 
 function(korvane_add_resources module)
-  cmake_parse_arguments(ARG "" "GENERATOR;RC;LINUX_EXPORT;TERMINOLOGY" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "RC;TERMINOLOGY;DESCRIPTION" "" ${ARGN})
+  set(written "${CMAKE_CURRENT_BINARY_DIR}/${module}")
+  configure_file("${CMAKE_SOURCE_DIR}/framework/ResourceGen.cpp.in" "${written}ResourceGen.cpp" @ONLY)
+  configure_file("${CMAKE_SOURCE_DIR}/framework/ResourceExport.cpp.in" "${written}Resources.cpp" @ONLY)
+  set(ARG_GENERATOR "${written}ResourceGen.cpp")
+  set(ARG_LINUX_EXPORT "${written}Resources.cpp")
+  target_include_directories(${module} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT WIN32)
     target_sources(${module} PRIVATE ${ARG_LINUX_EXPORT})
     return()
@@ -19,8 +27,9 @@ function(korvane_add_resources module)
   set(out "${CMAKE_CURRENT_BINARY_DIR}")
   set(pipl "${out}/${module}.pipl")
   set(aete "${out}/${module}.aete")
+  get_filename_component(generatorSource "${ARG_GENERATOR}" ABSOLUTE)
   set(sources
-    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_GENERATOR}"
+    "${generatorSource}"
     "${CMAKE_SOURCE_DIR}/framework/PluginResources.cpp")
   set(headers
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_TERMINOLOGY}"

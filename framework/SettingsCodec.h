@@ -36,6 +36,10 @@ struct FieldCorrection {
 };
 // The row shown by `control`, or null.
 const SettingsField* FieldShownBy(const SettingsCodec& codec, int32_t control);
+// The number of the row shown by `control` (0 when none is), and the same row set to `value`
+// cut to its width, for dialogs that move number fields by their control ids.
+int64_t ShownNumber(const SettingsCodec& codec, int32_t control, const void* record);
+void SetShownNumber(const SettingsCodec& codec, int32_t control, void* record, int64_t value);
 // `fieldNumber` is the field read as an unsigned number; it is looked at as signed, so a
 // number of 2^31 or more counts as below the range.
 FieldCorrection CorrectFieldNumber(const SettingsField& field, uint32_t fieldNumber);

@@ -33,6 +33,8 @@ template <class S> FieldCorrection CorrectField(int32_t control, uint32_t fieldN
     const SettingsField* field = FieldShownBy(S::Codec(), control);
     return field != nullptr ? CorrectFieldNumber(*field, fieldNumber) : FieldCorrection{int32_t(fieldNumber), false};
 }
+template <class S> int64_t ShownNumber(const S& s, int32_t control) { return ShownNumber(S::Codec(), control, &s); }
+template <class S> void SetShownNumber(S& s, int32_t control, int64_t value) { SetShownNumber(S::Codec(), control, &s, value); }
 
 // Where the filters' steps differ.
 struct LifeCycle {
@@ -43,6 +45,10 @@ struct LifeCycle {
     bool isBlockStoredAfterCancel;
     // After the run the settings go to the parameter block too, not only to a descriptor.
     bool isBlockStoredAfterRun;
+    // The dialog shows what the run will do to the image, which a host hands over only in
+    // the start step: the parameters step then only stores the settings it read and notes
+    // that the dialog is wanted, and the start step shows it (EditRunSettings).
+    bool isDialogShownByStart = false;
 };
 
 template <class S>
@@ -59,6 +65,11 @@ public:
     {
         LoadPrefs(params);
         if (!ReadScriptingParams(params)) {
+            StoreParamsToHandle(params);
+            return noErr;
+        }
+        if (lifeCycle_.isDialogShownByStart) {
+            isDialogWanted_ = true;
             StoreParamsToHandle(params);
             return noErr;
         }
@@ -126,6 +137,10 @@ public:
             ResetSettings(s);
         if (ReadScriptingParams(s) && !LoadParamsFromHandle(s))
             return filterBadParameters;
+        // A dialog still to come corrects the settings into its ranges; EditRunSettings
+        // looks at the limits after it.
+        if (isDialogWanted_)
+            return noErr;
         return IsWithinRunLimits(s) ? noErr : filterBadParameters;
     }
     // After the run: the settings used go to a new descriptor (and the parameter handle).
@@ -136,6 +151,28 @@ public:
             StoreParamsToHandle(s);
     }
 
+    // The start step's dialog, once the image is at hand: when the parameters step wanted
+    // it, shows it on a copy of `s`; a confirmed dialog's settings become the run's and are
+    // remembered as after a parameters step's dialog. noErr, userCanceledErr, or
+    // filterBadParameters for confirmed settings beyond the run limits.
+    OSErr EditRunSettings(S& s)
+    {
+        if (!isDialogWanted_)
+            return noErr;
+        isDialogWanted_ = false;
+        S edited = s;
+        if (!EditSettings(edited))
+            return userCanceledErr;
+        if (!IsWithinRunLimits(edited))
+            return filterBadParameters;
+        s = edited;
+        params = edited;
+        SavePrefs(s);
+        StoreParamsToHandle(s);
+        return noErr;
+    }
+    bool IsDialogWanted() const { return isDialogWanted_; }
+
     S params;
 
 protected:
@@ -144,4 +181,5 @@ protected:
 
 private:
     const LifeCycle& lifeCycle_;
+    bool isDialogWanted_ = false;
 };

@@ -89,6 +89,19 @@ const SettingsField* FieldShownBy(const SettingsCodec& codec, int32_t control)
     return nullptr;
 }
 
+int64_t ShownNumber(const SettingsCodec& codec, int32_t control, const void* record)
+{
+    const SettingsField* field = FieldShownBy(codec, control);
+    return field != nullptr ? settingsvalues::NumberOf(*field, static_cast<const uint8_t*>(record)) : 0;
+}
+
+void SetShownNumber(const SettingsCodec& codec, int32_t control, void* record, int64_t value)
+{
+    const SettingsField* field = FieldShownBy(codec, control);
+    if (field != nullptr)
+        settingsvalues::SetNumber(*field, static_cast<uint8_t*>(record), value);
+}
+
 FieldCorrection CorrectFieldNumber(const SettingsField& field, uint32_t fieldNumber)
 {
     const int32_t value = int32_t(fieldNumber);

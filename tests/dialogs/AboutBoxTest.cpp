@@ -2,6 +2,7 @@
 // closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Module {
 const Module kModules[] = {
     {"Torvin.8bf", "Torvin", "v2.2 August 2020"},
     {"Sarvel.8bf", "Sarvel", "v2.1 August 2019"},
+    {"CloseGaps.8bf", "Close Gaps", "v1.0 December 2026"},
 };
 
 class AboutBox : public ::testing::TestWithParam<Module> {};
@@ -65,7 +67,11 @@ TEST_P(AboutBox, WebButtonOpensTheHomeAddressEachTimeAndTheBoxStaysOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, AboutBox, ::testing::ValuesIn(kModules),
-                         [](const ::testing::TestParamInfo<Module>& info) { return std::string(info.param.productName); });
+                         [](const ::testing::TestParamInfo<Module>& info) {
+                             std::string name = info.param.productName;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 // Each text goes through a buffer of 64 UTF-16 units: 63 characters show whole, a longer
 // text is cut after 63 units, and a character of two units that the cut would halve goes.

@@ -61,11 +61,13 @@ std::wstring RoamingFolder()
 std::wstring TorvinPrefsPath() { return RoamingFolder() + L"Torvin Prefs"; }
 
 std::wstring SarvelPrefsPath() { return RoamingFolder() + L"\\Sarvel Prefs"; }
+std::wstring CloseGapsPrefsPath() { return RoamingFolder() + L"\\Close Gaps Prefs"; }
 
 void RemovePreferences()
 {
     DeleteFileW(TorvinPrefsPath().c_str());
     DeleteFileW(SarvelPrefsPath().c_str());
+    DeleteFileW(CloseGapsPrefsPath().c_str());
 }
 
 std::string FileBytes(const std::wstring& path)

@@ -19,12 +19,13 @@ std::string TestModule(const std::string& fileName); // a module built only for 
 std::string WorkFolder(const std::string& name);
 
 // The user's roaming application-data folder of the prefix (C:\users\<user>\AppData\Roaming)
-// and the preferences files of the two filters beside and in it. Every test of the prefix
+// and the preferences files of the filters beside and in it. Every test of the prefix
 // shares them.
 std::wstring RoamingFolder();
 std::wstring TorvinPrefsPath(); // the folder's text and the name, with no separator
 std::wstring SarvelPrefsPath();
-// Removes both preferences files, so that a test starts from the defaults.
+std::wstring CloseGapsPrefsPath();
+// Removes every filter's preferences file, so that a test starts from the defaults.
 void RemovePreferences();
 // The bytes of a file; empty when there is none.
 std::string FileBytes(const std::wstring& path);

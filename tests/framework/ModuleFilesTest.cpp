@@ -193,7 +193,7 @@ TEST(ModuleFiles, EachBuildIsOfItsKindAndExportsUndecoratedNames)
         if (!HasBuild(build))
             continue;
         ++builds;
-        for (const char* file : {"Torvin.8bf", "Sarvel.8bf", "pihost.exe"}) {
+        for (const char* file : {"Torvin.8bf", "Sarvel.8bf", "CloseGaps.8bf", "pihost.exe"}) {
             SCOPED_TRACE(file);
             const PeFile pe(build.dist + "/" + file);
             ASSERT_TRUE(pe.IsPe());
@@ -232,7 +232,7 @@ TEST(ModuleFiles, PropertyListsNameTheEntryPointForTheirOwnCodeOnly)
         SCOPED_TRACE(build.name);
         if (!HasBuild(build))
             continue;
-        for (const char* file : {"Torvin.8bf", "Sarvel.8bf"}) {
+        for (const char* file : {"Torvin.8bf", "Sarvel.8bf", "CloseGaps.8bf"}) {
             SCOPED_TRACE(file);
             const std::vector<uint32_t> keys = PropertyKeys(PeFile(build.dist + "/" + file).NamedResource("PIPL", 16000));
             ASSERT_EQ(keys.size(), 9u);
@@ -248,7 +248,7 @@ TEST(ModuleFiles, ThirtyTwoBitResourcesEqualTheSixtyFourBitOnesButForTheCodeKey)
 {
     if (!HasBuild(kBuilds[0]) || !HasBuild(kBuilds[1]))
         GTEST_SKIP() << "needs both Windows builds";
-    for (const char* file : {"Torvin.8bf", "Sarvel.8bf"}) {
+    for (const char* file : {"Torvin.8bf", "Sarvel.8bf", "CloseGaps.8bf"}) {
         SCOPED_TRACE(file);
         const PeFile x64(kDist64 + "/" + file), x86(kDist32 + "/" + file);
         std::vector<uint8_t> pipl = x86.NamedResource("PIPL", 16000);

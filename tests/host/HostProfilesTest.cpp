@@ -20,7 +20,7 @@ namespace {
 
 using namespace pihosttest;
 
-const char* const kModules[] = {"Torvin.so", "Sarvel.so"};
+const char* const kModules[] = {"Torvin.so", "Sarvel.so", "CloseGaps.so"};
 
 // Line art on white with a few grey (anti-aliased) pixels and one light area that touches
 // another only diagonally: both filters and Torvin's clean-up and flagging have work.

@@ -99,6 +99,11 @@ const ModuleCase kModules[] = {
      Bytes({1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 8, 9, 0, 0, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
      {{"Maximum Depth", "MxLv", "long", "Maximum paint depth level"},
       {"Paint Remainder White", "SkCo", "bool", "Paint remaining black pixels white"}}},
+    {"CloseGaps.so", "Close Gaps v1.0", "ClGp", "Korvane Close Gaps", "Closes the gaps in line art before the fill.",
+     Bytes({1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 8, 9, 0, 0, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+     {{"Maximum Gap", "MxGp", "long", "Longest gap a closing stroke crosses, in pixels"},
+      {"Line Level", "LnLv", "long", "Grey level below which a pixel is line"},
+      {"Smallest Area", "MnAr", "long", "Smallest area a closing stroke may cut off, in pixels"}}},
 };
 
 TEST(ModuleResources, PropertyListsHoldTheNinePropertiesByteForByte)

@@ -21,6 +21,7 @@ TEST(PihostAbout, PrintsTheTextsOfTheBoxAndAnswersZero)
     } cases[] = {
         {"Torvin.so", "Torvin", "v2.2 August 2020"},
         {"Sarvel.so", "Sarvel", "v2.1 August 2019"},
+        {"CloseGaps.so", "Close Gaps", "v1.0 December 2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);

@@ -75,6 +75,32 @@ TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutput)
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png"}));
 }
 
+TEST(PihostOutput, CtrlCDuringCloseGapsCancelsWithoutOutput)
+{
+    const std::string folder = Folder();
+    // A dense grid of thick lines, every one cut short: thinning them takes rounds enough to
+    // show a quarter done (the signal comes then), and line ends everywhere keep the engine at
+    // work for a while after.
+    WritePage(folder + "page.png", 3000, 3000, [](int32_t x, int32_t y) {
+        const bool isLine = (x % 24 < 8 && y % 60 > 6) || (y % 24 < 8 && x % 60 > 6);
+        const uint8_t v = isLine ? 0 : 255;
+        return std::array<uint8_t, 3>{v, v, v};
+    });
+    BackgroundRun run({"run", kDist + "/CloseGaps.so", folder + "page.png", folder + "closed.png"});
+    for (auto end = std::chrono::steady_clock::now() + kPatience;
+         Slurp(Work() + "stderr.txt").find("25% done") == std::string::npos;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "no progress shown";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.Signal(SIGINT);
+
+    const Outcome o = run.Wait(kPatience);
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(LastLine(o.out), "result: -128\n") << o.out;
+    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "closed.png was not written"), std::string::npos) << o.err;
+    EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png"}));
+}
+
 // A page of random colours, none black (red above 8): Sarvel leaves it as it is, and its
 // PNG is large.
 void WriteNoisePage(const std::string& path)

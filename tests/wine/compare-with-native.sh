@@ -4,7 +4,7 @@
 #
 #   compare-with-native.sh NATIVE_DIST WINDOWS_DIST WORK_DIR MODULE INPUT [pihost options...]
 #
-# MODULE is the module's base name (Torvin or Sarvel). An INPUT of "-" runs `info` instead.
+# MODULE is the module's base name (Torvin, Sarvel or CloseGaps). An INPUT of "-" runs `info` instead.
 # An option MODULE:NAME stands for that module of each build (for --then).
 # With SARVEL_PREFS set, both builds find a "Sarvel Prefs" file holding its text; with
 # EXPECT_LINE set, the native build must print that line; with EXPECT_ERROR set, the
@@ -27,7 +27,7 @@ export XDG_CONFIG_HOME="$work/config"
 rm -rf "$XDG_CONFIG_HOME"
 prefix=${KORVANE_WINEPREFIX:-$here/../../build/wineprefix}
 appData="$prefix/drive_c/users/$(id -un)/AppData"
-rm -f "$appData/RoamingTorvin Prefs" "$appData/Roaming/Sarvel Prefs"
+rm -f "$appData/RoamingTorvin Prefs" "$appData/Roaming/Sarvel Prefs" "$appData/Roaming/Close Gaps Prefs"
 if [ -n "${SARVEL_PREFS+set}" ]; then
   mkdir -p "$XDG_CONFIG_HOME" "$appData/Roaming"
   printf '%s' "$SARVEL_PREFS" >"$XDG_CONFIG_HOME/Sarvel Prefs"

@@ -1,0 +1,1000 @@
+#include "CloseGaps.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+#include "hostapi/PluginInterface.h"
+
+namespace {
+
+// What the engine knows of each pixel, one byte a pixel on a page padded by one pixel of
+// paper on every side, so that neighbours never need a bounds test.
+constexpr uint8_t kLine = 1;
+constexpr uint8_t kSkeleton = 2;
+constexpr uint8_t kVisited = 4;
+constexpr uint8_t kClosure = 8;
+constexpr uint8_t kOutside = 16; // the padding
+constexpr uint8_t kWall = kLine | kClosure;
+
+// Thick blots need one thinning round per two pixels of width; beyond this they keep a
+// ragged core, which yields few ends and no harm.
+constexpr int32_t kMaxThinningRounds = 48;
+// How far from a line pixel its width is looked for.
+constexpr int32_t kMaxHalfWidth = 16;
+// How far back from an end its line is measured for a taper, in skeleton steps.
+constexpr int32_t kTaperSteps = 64;
+// Ends whose stroke is shorter than this, in skeleton steps, are specks.
+constexpr int32_t kShortestStroke = 3;
+// The cone around an end's direction within which closures may leave it: cos 40 degrees,
+// in 1/4096.
+constexpr int32_t kConeCos = 3138;
+// More ends than this near an end make it busy (see MarkBusyEnds).
+constexpr int32_t kBusyEnds = 8;
+// Directions within 20 degrees count as parallel: cos 20 degrees in 1/4096.
+constexpr int32_t kParallelCos = 3849;
+// A closure to a line costs this much more than one to another end of the same length, so
+// that the two ends of a cut line meet each other.
+constexpr int64_t kToLinePenalty = 64;
+// Rays cast from every end towards lines: every 5 degrees across the cone, as cos and sin
+// in 1/4096.
+constexpr std::array<std::array<int32_t, 2>, 17> kRays = {{
+    {3138, -2633}, {3355, -2349}, {3547, -2048}, {3712, -1731}, {3849, -1401}, {3956, -1060},
+    {4034, -711},  {4080, -357},  {4096, 0},     {4080, 357},   {4034, 711},   {3956, 1060},
+    {3849, 1401},  {3712, 1731},  {3547, 2048},  {3355, 2349},  {3138, 2633},
+}};
+
+int64_t IntSqrt(int64_t value)
+{
+    if (value <= 0)
+        return 0;
+    // The double root is exact to within one; the integer steps make it exact.
+    int64_t root = int64_t(std::sqrt(double(value)));
+    while (root * root > value)
+        --root;
+    while ((root + 1) * (root + 1) <= value)
+        ++root;
+    return root;
+}
+
+// x / 4096 rounded to the nearest, the same for negative values on every compiler.
+int32_t ScaleDown(int64_t value)
+{
+    return int32_t(value >= 0 ? (value + 2048) / 4096 : -((-value + 2048) / 4096));
+}
+
+// Length in 1/16 pixel of a vector.
+int64_t Length16(int64_t dx, int64_t dy) { return IntSqrt((dx * dx + dy * dy) * 256); }
+
+// The Zhang-Suen thinning rules as tables of the eight-neighbour code (bit 0 north, then
+// clockwise): which pixels each of the two sub-rounds removes.
+struct ThinningTables {
+    std::array<bool, 256> removes[2];
+
+    ThinningTables()
+    {
+        for (int code = 0; code < 256; ++code) {
+            auto p = [code](int k) { return (code >> k) & 1; };
+            int count = 0;
+            int rises = 0;
+            for (int k = 0; k < 8; ++k) {
+                count += p(k);
+                rises += p(k) == 0 && p((k + 1) % 8) == 1;
+            }
+            const bool common = count >= 2 && count <= 6 && rises == 1;
+            // p(0) north, p(2) east, p(4) south, p(6) west.
+            removes[0][size_t(code)] = common && !(p(0) && p(2) && p(4)) && !(p(2) && p(4) && p(6));
+            removes[1][size_t(code)] = common && !(p(0) && p(2) && p(6)) && !(p(0) && p(4) && p(6));
+        }
+    }
+};
+
+// Number of runs of set bits around the ring of a neighbour code.
+int RingRuns(uint32_t code)
+{
+    int runs = 0;
+    for (int k = 0; k < 8; ++k)
+        runs += ((code >> k) & 1) == 0 && ((code >> ((k + 1) % 8)) & 1) == 1;
+    if (runs == 0 && code == 0xFF)
+        runs = 1;
+    return runs;
+}
+
+struct End {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t ux = 0; // direction out of the line, in 1/4096
+    int32_t uy = 0;
+    int32_t halfWidth = 1;
+    int32_t shape = 0;       // label of the line shape it ends
+    bool isSmall = false;    // on a shape no larger than lettering
+    bool isTapered = false;  // the pen lifted: a stroke drawn to end there
+    bool isBusy = false;     // among many other ends
+    bool isInRow = false;    // one of a row of strokes ending side by side (hatching)
+};
+
+struct Candidate {
+    int64_t cost = 0;
+    int32_t first = 0;   // index of the end the closure leaves
+    int32_t second = -1; // index of the end it meets, or -1 for a line
+    ClosureStroke stroke;
+};
+
+// Where a closure's path crosses paper.
+struct PathCheck {
+    bool isValid = false;
+    int32_t firstX = 0, firstY = 0; // first and last paper pixel
+    int32_t lastX = 0, lastY = 0;
+    int64_t gap16 = 0; // length of the paper run in 1/16 pixel
+};
+
+class Engine {
+public:
+    Engine(const CloseGapsJob& job, CloseGapsHost* host) : job(job), host(host) {}
+
+    bool Run(std::vector<ClosureStroke>& strokes);
+
+private:
+    int32_t Index(int32_t x, int32_t y) const { return (y + 1) * stride + x + 1; }
+    int32_t XOf(int32_t index) const { return index % stride - 1; }
+    int32_t YOf(int32_t index) const { return index / stride - 1; }
+    bool IsInside(int32_t x, int32_t y) const
+    {
+        return uint32_t(x) < uint32_t(width) && uint32_t(y) < uint32_t(height);
+    }
+    uint32_t Code(int32_t index, uint8_t bit) const
+    {
+        uint32_t code = 0;
+        for (int k = 0; k < 8; ++k)
+            code |= uint32_t((bits[size_t(index + ring[k])] & bit) != 0) << k;
+        return code;
+    }
+
+    bool Report(int32_t done);
+    bool Binarise();
+    bool Thin();
+    void PruneSpurs();
+    void FindEnds();
+    bool Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const;
+    int32_t HalfWidth(int32_t x, int32_t y) const;
+    int32_t Thickness(const std::vector<int32_t>& path, size_t at) const;
+    bool IsTapered(const std::vector<int32_t>& path) const;
+    PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    void MarkBusyEnds();
+    void MarkRowsOfEnds();
+    void AddEndToEnd();
+    void AddEndToLine();
+    bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
+    int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
+    bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
+    bool Choose(std::vector<ClosureStroke>& strokes);
+    void LabelAreas();
+    void MeasureShapes();
+    int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
+    bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 2 * int32_t(job.settings.maxGap); }
+    bool KeepSeparating(std::vector<ClosureStroke>& strokes);
+
+    const CloseGapsJob& job;
+    CloseGapsHost* host;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    int32_t ring[8] = {};
+    std::vector<uint8_t> bits;
+    std::vector<int32_t> skeleton; // skeleton pixels, in scan order
+    std::vector<End> ends;
+    std::vector<Candidate> candidates;
+    // Labels of the line shapes (eight-connected) while closures are sought, then of the
+    // areas; and the longer side of each shape's bounding box.
+    std::vector<int32_t> labels;
+    std::vector<int32_t> shapeSides;
+    std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
+};
+
+constexpr int32_t kProgressTotal = 100;
+
+bool Engine::Report(int32_t done)
+{
+    if (host == nullptr)
+        return true;
+    host->ReportProgress(done, kProgressTotal);
+    return !host->IsAbortRequested();
+}
+
+bool Engine::Run(std::vector<ClosureStroke>& strokes)
+{
+    width = job.image.width;
+    height = job.image.height;
+    stride = width + 2;
+    const int32_t r[8] = {-stride, -stride + 1, 1, stride + 1, stride, stride - 1, -1, -stride - 1};
+    std::copy(r, r + 8, ring);
+    if (width <= 0 || height <= 0)
+        return Report(kProgressTotal);
+    bits.assign(size_t(stride) * size_t(height + 2), 0);
+    for (int32_t x = 0; x < stride; ++x)
+        bits[size_t(x)] = bits[size_t(Index(x - 1, height))] = kOutside;
+    for (int32_t y = 0; y < height; ++y)
+        bits[size_t(Index(-1, y))] = bits[size_t(Index(width, y))] = kOutside;
+
+    if (!Binarise())
+        return false;
+    MeasureShapes();
+    if (!Thin())
+        return false;
+    PruneSpurs();
+    FindEnds();
+    if (!Report(70))
+        return false;
+    MarkBusyEnds();
+    AddEndToEnd();
+    AddEndToLine();
+    if (!Report(80))
+        return false;
+    return Choose(strokes) && KeepSeparating(strokes) && Report(kProgressTotal);
+}
+
+bool Engine::Binarise()
+{
+    const PixelView& image = job.image;
+    const bool isCmyk = job.imageMode == plugInModeCMYKColor;
+    const int32_t planes = isCmyk ? 1 : std::min(job.channelCount, 3);
+    const int32_t firstPlane = isCmyk ? 3 : 0;
+    const int32_t below = int32_t(job.settings.lineLevel) * planes;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* pixel = image.Row(y) + int64_t(firstPlane) * image.planeStep;
+        uint8_t* out = &bits[size_t(Index(0, y))];
+        for (int32_t x = 0; x < width; ++x, pixel += image.columnStep) {
+            int32_t sum = 0;
+            for (int32_t k = 0; k < planes; ++k)
+                sum += pixel[k * image.planeStep];
+            if (sum < below) {
+                out[x] = kLine | kSkeleton;
+                skeleton.push_back(Index(x, y));
+            }
+        }
+        if ((y & 127) == 127 && !Report(int32_t(int64_t(y) * 20 / height)))
+            return false;
+    }
+    return true;
+}
+
+// Zhang-Suen thinning over the list of pixels still in the skeleton; each sub-round
+// decides on the skeleton as it was when the sub-round began.
+bool Engine::Thin()
+{
+    static const ThinningTables tables;
+    std::vector<int32_t> doomed;
+    for (int32_t round = 0; round < kMaxThinningRounds; ++round) {
+        bool isChanged = false;
+        for (int sub = 0; sub < 2; ++sub) {
+            doomed.clear();
+            for (const int32_t index : skeleton) {
+                if ((bits[size_t(index)] & kSkeleton) == 0)
+                    continue;
+                const uint32_t code = Code(index, kSkeleton);
+                if (tables.removes[sub][code])
+                    doomed.push_back(index);
+            }
+            for (const int32_t index : doomed)
+                bits[size_t(index)] &= uint8_t(~kSkeleton);
+            isChanged = isChanged || !doomed.empty();
+        }
+        skeleton.erase(std::remove_if(skeleton.begin(), skeleton.end(),
+                                      [this](int32_t index) { return (bits[size_t(index)] & kSkeleton) == 0; }),
+                       skeleton.end());
+        if (!Report(20 + std::min(round, 20) * 2))
+            return false;
+        if (!isChanged)
+            break;
+    }
+    return true;
+}
+
+// Walks the skeleton from `start` for at most maxSteps steps, appending the pixels after
+// it to `path`. Answers true when the walk stopped at a junction.
+bool Engine::Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const
+{
+    int32_t recent[3] = {start, -1, -1};
+    int32_t current = start;
+    for (int32_t step = 0; step < maxSteps; ++step) {
+        uint32_t code = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int32_t n = current + ring[k];
+            if ((bits[size_t(n)] & kSkeleton) != 0 && n != recent[0] && n != recent[1] && n != recent[2])
+                code |= 1u << k;
+        }
+        if (code == 0)
+            return false;
+        if (RingRuns(code) > 1)
+            return true;
+        // One branch: step to its pixel across an edge when there is one.
+        int32_t next = -1;
+        for (int k = 0; k < 8 && next < 0; k += 2)
+            if ((code >> k) & 1)
+                next = current + ring[k];
+        for (int k = 1; k < 8 && next < 0; k += 2)
+            if ((code >> k) & 1)
+                next = current + ring[k];
+        recent[2] = recent[1];
+        recent[1] = recent[0];
+        recent[0] = next;
+        current = next;
+        path.push_back(next);
+    }
+    return false;
+}
+
+// Chebyshev distance from a pixel to the nearest paper, at most kMaxHalfWidth.
+int32_t Engine::HalfWidth(int32_t x, int32_t y) const
+{
+    for (int32_t r = 1; r < kMaxHalfWidth; ++r) {
+        for (int32_t t = -r; t <= r; ++t) {
+            const int32_t xs[4] = {x + t, x + t, x - r, x + r};
+            const int32_t ys[4] = {y - r, y + r, y + t, y + t};
+            for (int k = 0; k < 4; ++k) {
+                if (!IsInside(xs[k], ys[k]) || (bits[size_t(Index(xs[k], ys[k]))] & kLine) == 0)
+                    return r;
+            }
+        }
+    }
+    return kMaxHalfWidth;
+}
+
+bool IsEndCode(uint32_t code)
+{
+    const int count = __builtin_popcount(code);
+    return count == 1 || (count == 2 && RingRuns(code) == 1);
+}
+
+// Side branches that reach a junction within about a line's half width are spurs of the
+// outline, and so are both prongs of the fork that thinning leaves at a square line end.
+// All spurs are found on the skeleton as thinned, then removed together, so the fork's
+// junction becomes the line's end.
+void Engine::PruneSpurs()
+{
+    std::vector<int32_t> path;
+    std::vector<int32_t> doomed;
+    for (const int32_t index : skeleton) {
+        if (!IsEndCode(Code(index, kSkeleton)))
+            continue;
+        path.clear();
+        if (!Follow(index, 2 * kMaxHalfWidth, path))
+            continue;
+        const int32_t junction = path.empty() ? index : path.back();
+        const int32_t halfWidth = HalfWidth(XOf(junction), YOf(junction));
+        const int32_t length = int32_t(path.size());
+        if (length > halfWidth * 3 / 2 + 2)
+            continue;
+        doomed.push_back(index);
+        doomed.insert(doomed.end(), path.begin(), path.end() - (path.empty() ? 0 : 1));
+    }
+    for (const int32_t index : doomed)
+        bits[size_t(index)] &= uint8_t(~kSkeleton);
+}
+
+void Engine::FindEnds()
+{
+    std::vector<int32_t> path;
+    for (const int32_t index : skeleton) {
+        if ((bits[size_t(index)] & kSkeleton) == 0 || !IsEndCode(Code(index, kSkeleton)))
+            continue;
+        if (ShapeSide(index) < int32_t(job.settings.maxGap))
+            continue;
+        const int32_t x = XOf(index);
+        const int32_t y = YOf(index);
+        const int32_t halfWidth = HalfWidth(x, y);
+        const int32_t reach = std::clamp(3 * halfWidth + 4, 6, 24);
+        path.clear();
+        const bool isJunction = Follow(index, kTaperSteps, path);
+        if (int32_t(path.size()) < kShortestStroke && !isJunction)
+            continue;
+        if (path.empty())
+            continue;
+        const int32_t back = path[size_t(std::min<int32_t>(reach, int32_t(path.size())) - 1)];
+        const int64_t dx = x - XOf(back);
+        const int64_t dy = y - YOf(back);
+        const int64_t length = IntSqrt(dx * dx + dy * dy);
+        if (length == 0)
+            continue;
+        End end;
+        end.x = x;
+        end.y = y;
+        end.ux = int32_t(dx * 4096 / length);
+        end.uy = int32_t(dy * 4096 / length);
+        const int64_t norm = IntSqrt(int64_t(end.ux) * end.ux + int64_t(end.uy) * end.uy);
+        end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
+        end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
+        end.halfWidth = halfWidth;
+        end.shape = labels[size_t(index)];
+        end.isSmall = IsSmallShape(index);
+        end.isTapered = IsTapered(path);
+        ends.push_back(end);
+    }
+}
+
+// The line's width across the skeleton at path[at], measured along the normal of the
+// skeleton's local direction.
+int32_t Engine::Thickness(const std::vector<int32_t>& path, size_t at) const
+{
+    const size_t before = at >= 2 ? at - 2 : 0;
+    const size_t after = std::min(at + 2, path.size() - 1);
+    const int64_t dx = XOf(path[after]) - XOf(path[before]);
+    const int64_t dy = YOf(path[after]) - YOf(path[before]);
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return 1;
+    const int64_t nx = -dy * 4096 / length;
+    const int64_t ny = dx * 4096 / length;
+    const int32_t x = XOf(path[at]);
+    const int32_t y = YOf(path[at]);
+    int32_t thickness = 1;
+    for (const int32_t side : {1, -1})
+        for (int32_t k = 1; k <= 2 * kMaxHalfWidth; ++k) {
+            const int32_t px = x + ScaleDown(side * nx * k);
+            const int32_t py = y + ScaleDown(side * ny * k);
+            if (!IsInside(px, py) || (bits[size_t(Index(px, py))] & kLine) == 0)
+                break;
+            ++thickness;
+        }
+    return thickness;
+}
+
+// A stroke that narrows to half its width or less towards its end was drawn to end there,
+// as pens end folds, hair and free strokes; a line cut by a gap keeps its width up to the
+// cut. Only lines at least three pixels wide show it.
+bool Engine::IsTapered(const std::vector<int32_t>& path) const
+{
+    const size_t n = path.size();
+    if (n < 12)
+        return false;
+    // The middle of three widths near the end, so that one ragged pixel decides nothing.
+    int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
+    std::sort(nearWidths, nearWidths + 3);
+    const int32_t near = nearWidths[1];
+    // Further back, the second widest of five widths: a junction or a crossing line at the
+    // far end of the walk widens the last of them.
+    int32_t backWidths[5];
+    for (size_t k = 0; k < 5; ++k)
+        backWidths[k] = Thickness(path, n / 2 + (n - 1 - n / 2) * k / 4);
+    std::sort(backWidths, backWidths + 5);
+    const int32_t back = backWidths[3];
+    return back >= 3 && near * 2 <= back;
+}
+
+// A closure's path must leave its own line, cross one run of paper no longer than the
+// maximum gap, and stay in line or closures from there on.
+PathCheck Engine::CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    PathCheck check;
+    int phase = 0; // 0 own line, 1 paper, 2 the line met
+    bool isBroken = false;
+    WalkPath(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+        if (!IsInside(x, y)) {
+            isBroken = true;
+            return false;
+        }
+        const bool isWall = (bits[size_t(Index(x, y))] & kWall) != 0;
+        if (phase == 0 && !isWall) {
+            phase = 1;
+            check.firstX = x, check.firstY = y;
+        }
+        if (phase == 1) {
+            if (isWall)
+                phase = 2;
+            else
+                check.lastX = x, check.lastY = y;
+        } else if (phase == 2 && !isWall) {
+            isBroken = true;
+            return false;
+        }
+        return true;
+    });
+    if (isBroken || phase != 2)
+        return check;
+    check.gap16 = Length16(check.lastX - check.firstX, check.lastY - check.firstY) + 16;
+    check.isValid = check.gap16 <= int64_t(job.settings.maxGap) * 16;
+    return check;
+}
+
+int32_t BrushRadius(int32_t halfWidth) { return std::clamp(halfWidth - 1, 0, 3); }
+
+// The ends sorted into square cells, so that the ends near a point are found by looking
+// at the cells around it.
+class EndGrid {
+public:
+    EndGrid(const std::vector<End>& ends, int32_t width, int32_t height, int32_t cell)
+        : cell(cell), columns(width / cell + 1), rows(height / cell + 1)
+    {
+        cellStart.assign(size_t(columns) * rows + 1, 0);
+        for (const End& end : ends)
+            ++cellStart[CellOf(end) + 1];
+        for (size_t k = 1; k < cellStart.size(); ++k)
+            cellStart[k] += cellStart[k - 1];
+        byCell.resize(ends.size());
+        std::vector<int32_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+            byCell[size_t(next[CellOf(ends[size_t(i)])]++)] = i;
+    }
+
+    // Calls visit(j) for every end in the cells within `reach` cells of the end's own, in
+    // a fixed order.
+    template <class Visit>
+    void ForEachNear(const End& end, int32_t reach, Visit visit) const
+    {
+        const int32_t cx = end.x / cell;
+        const int32_t cy = end.y / cell;
+        for (int32_t gy = std::max(cy - reach, 0); gy <= std::min(cy + reach, rows - 1); ++gy)
+            for (int32_t gx = std::max(cx - reach, 0); gx <= std::min(cx + reach, columns - 1); ++gx) {
+                const size_t c = size_t(gy) * columns + gx;
+                for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k)
+                    visit(byCell[size_t(k)]);
+            }
+    }
+
+private:
+    size_t CellOf(const End& end) const { return size_t(end.y / cell) * columns + end.x / cell; }
+
+    int32_t cell;
+    int32_t columns;
+    int32_t rows;
+    std::vector<int32_t> cellStart;
+    std::vector<int32_t> byCell;
+};
+
+// Lettering, hatching and hair crowd many line ends together; an outline's gap has its two.
+// Where more than kBusyEnds ends lie within three maximum gaps of an end, it makes no
+// closures: there a closure would more likely join strokes than mend an outline. (A line
+// broken by several gaps a little apart still has only a few ends that near.)
+void Engine::MarkBusyEnds()
+{
+    const int64_t radius = 3 * int64_t(job.settings.maxGap);
+    const EndGrid grid(ends, width, height, int32_t(radius));
+    for (End& a : ends) {
+        int32_t near = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const int64_t dx = ends[size_t(j)].x - a.x;
+            const int64_t dy = ends[size_t(j)].y - a.y;
+            near += dx * dx + dy * dy <= radius * radius;
+        });
+        a.isBusy = near - 1 > kBusyEnds;
+    }
+    MarkRowsOfEnds();
+}
+
+// Hatching ends its strokes side by side, all pointing the same way; a cut outline leaves
+// two ends facing each other. An end with two or more ends beside it within two maximum
+// gaps, pointing within 20 degrees of its own direction, is one of such a row: a stroke
+// pointing at a line from there was drawn to stop short of it, and a closure would cut the
+// paper between the strokes into slivers. (Two ends side by side, as a sleeve's two
+// outlines stopping short of a cuff, may still be closed.)
+void Engine::MarkRowsOfEnds()
+{
+    const int64_t radius = 2 * int64_t(job.settings.maxGap);
+    const EndGrid grid(ends, width, height, int32_t(radius));
+    for (End& a : ends) {
+        int32_t beside = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const End& b = ends[size_t(j)];
+            const int64_t dx = b.x - a.x;
+            const int64_t dy = b.y - a.y;
+            if ((dx == 0 && dy == 0) || dx * dx + dy * dy > radius * radius)
+                return;
+            if (int64_t(a.ux) * b.ux + int64_t(a.uy) * b.uy < int64_t(kParallelCos) * 4096)
+                return;
+            const int64_t ahead = a.ux * dx + a.uy * dy;
+            const int64_t across = a.ux * dy - a.uy * dx;
+            beside += (across < 0 ? -across : across) >= (ahead < 0 ? -ahead : ahead);
+        });
+        a.isInRow = beside >= 2;
+    }
+}
+
+void Engine::AddEndToEnd()
+{
+    const int64_t maxGap = job.settings.maxGap;
+    const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxHalfWidth + 2);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
+        const End& a = ends[size_t(i)];
+        if (a.isBusy || a.isTapered)
+            continue;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            if (j <= i)
+                return;
+            const End& b = ends[size_t(j)];
+            if (((a.isSmall || b.isSmall) && a.shape != b.shape) || b.isTapered || b.isBusy)
+                return;
+            const int64_t dx = b.x - a.x;
+            const int64_t dy = b.y - a.y;
+            const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
+            if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
+                return;
+            const int64_t length16 = Length16(dx, dy);
+            const int64_t cosA = (a.ux * dx + a.uy * dy) * 16 / length16;
+            const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
+            if (cosA < kConeCos || cosB < kConeCos)
+                return;
+            const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
+            if (!path.isValid)
+                return;
+            Candidate candidate;
+            candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
+            candidate.first = i;
+            candidate.second = j;
+            candidate.stroke = {a.x, a.y, b.x, b.y,
+                                BrushRadius(std::min(a.halfWidth, b.halfWidth))};
+            candidates.push_back(candidate);
+        });
+    }
+}
+
+// From every end, the cheapest of the rays across its cone that meets a line. An end that
+// merely points at a line is weaker evidence of a gap than two ends facing each other, and
+// is trusted across two thirds of the maximum gap only: a pen stopping short of a line
+// stops a few pixels short, while a stroke ending a long way from a line ends there.
+void Engine::AddEndToLine()
+{
+    const int32_t maxGap = job.settings.maxGap;
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
+        const End& a = ends[size_t(i)];
+        if (a.isTapered || a.isBusy || a.isInRow)
+            continue;
+        Candidate best;
+        best.cost = -1;
+        for (const auto& rotation : kRays) {
+            const int64_t rx = (int64_t(a.ux) * rotation[0] - int64_t(a.uy) * rotation[1]) / 4096;
+            const int64_t ry = (int64_t(a.ux) * rotation[1] + int64_t(a.uy) * rotation[0]) / 4096;
+            const int32_t reach = a.halfWidth * 2 + maxGap + 4 + 2 * kMaxHalfWidth;
+            const int32_t farX = a.x + ScaleDown(rx * reach);
+            const int32_t farY = a.y + ScaleDown(ry * reach);
+            // Along the ray to the first line after paper, and through that line to learn
+            // how deep it is there.
+            int phase = 0;
+            int32_t depth = 0;
+            int32_t ownSteps = 0;
+            int32_t hitX = 0, hitY = 0;
+            bool isLost = false;
+            WalkPath(a.x, a.y, farX, farY, [&](int32_t x, int32_t y) {
+                if (!IsInside(x, y)) {
+                    isLost = phase < 2;
+                    return false;
+                }
+                const bool isLine = (bits[size_t(Index(x, y))] & kLine) != 0;
+                if (phase == 0) {
+                    if (isLine) {
+                        ++ownSteps;
+                        return true;
+                    }
+                    phase = 1;
+                }
+                if (phase == 1) {
+                    if (!isLine)
+                        return true;
+                    phase = 2;
+                }
+                if (!isLine || depth == 2 * kMaxHalfWidth)
+                    return false;
+                if (depth == 0)
+                    hitX = x, hitY = y;
+                ++depth;
+                return true;
+            });
+            if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
+                continue;
+            const int32_t hitShape = labels[size_t(Index(hitX, hitY))];
+            if ((a.isSmall || IsSmallShape(Index(hitX, hitY))) && a.shape != hitShape)
+                continue;
+            const PathCheck path = CheckPath(a.x, a.y, hitX, hitY);
+            if (!path.isValid || path.gap16 * 3 > int64_t(maxGap) * 32)
+                continue;
+            const int64_t cost = path.gap16 * 8 + (4096 - rotation[0]) / 8 + kToLinePenalty;
+            if (best.cost >= 0 && cost >= best.cost)
+                continue;
+            best.cost = cost;
+            best.first = i;
+            best.second = -1;
+            // The brush stays within the line met, so that it never shows beyond it.
+            best.stroke = {a.x, a.y, hitX, hitY, std::min(BrushRadius(a.halfWidth), depth - 1)};
+        }
+        if (best.cost >= 0)
+            candidates.push_back(best);
+    }
+}
+
+// A bounded fill of the paper from a pixel: answers whether what it reaches may be cut off,
+// which it may when it is not closed within the bound, or when it is closed but neither
+// smaller than the smallest area nor a sliver (its bounding box's diagonal squared more
+// than six times its area, as between two hatching strokes). Leaves the pixels it met
+// marked in `queue` and in the mask.
+bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
+{
+    const size_t start = queue.size();
+    const int64_t maxGap = job.settings.maxGap;
+    const size_t bound = std::max<size_t>(job.settings.minArea, size_t(16 * maxGap * maxGap));
+    if ((bits[size_t(seed)] & kVisited) != 0)
+        return true; // the other side's fill came here: one area on both sides
+    bits[size_t(seed)] |= kVisited;
+    queue.push_back(seed);
+    const int32_t steps[4] = {-stride, 1, stride, -1};
+    for (size_t k = start; k < queue.size(); ++k) {
+        if (queue.size() - start >= bound)
+            return true;
+        const int32_t index = queue[k];
+        for (const int32_t step : steps) {
+            const int32_t n = index + step;
+            if ((bits[size_t(n)] & (kWall | kVisited | kOutside)) != 0)
+                continue;
+            bits[size_t(n)] |= kVisited;
+            queue.push_back(n);
+        }
+    }
+    const int64_t area = int64_t(queue.size() - start);
+    if (area < int64_t(job.settings.minArea))
+        return false;
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (size_t k = start; k < queue.size(); ++k) {
+        const int32_t x = XOf(queue[k]);
+        const int32_t y = YOf(queue[k]);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const int64_t w = right - left + 1;
+    const int64_t h = bottom - top + 1;
+    return w * w + h * h <= 6 * area;
+}
+
+// The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, past
+// its brush and at most `extra` pixels beyond; -1 when a line comes first, as the paper
+// beyond a line is another area.
+int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const
+{
+    const int64_t dx = stroke.x1 - stroke.x0;
+    const int64_t dy = stroke.y1 - stroke.y0;
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return -1;
+    const int64_t nx = -dy * 4096 / length;
+    const int64_t ny = dx * 4096 / length;
+    for (int32_t k = 1; k <= stroke.radius + extra; ++k) {
+        const int32_t x = midX + ScaleDown(side * nx * k);
+        const int32_t y = midY + ScaleDown(side * ny * k);
+        if (!IsInside(x, y))
+            return -1;
+        const uint8_t b = bits[size_t(Index(x, y))];
+        if ((b & kClosure) != 0)
+            continue;
+        return (b & kLine) != 0 ? -1 : Index(x, y);
+    }
+    return -1;
+}
+
+// With the stroke drawn, the paper on neither side of its middle may be a pocket or a
+// sliver that the closure cuts off.
+bool Engine::LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path)
+{
+    const int32_t midX = (path.firstX + path.lastX) / 2;
+    const int32_t midY = (path.firstY + path.lastY) / 2;
+    std::vector<int32_t> queue;
+    bool isOpen = true;
+    for (const int32_t side : {1, -1}) {
+        const int32_t seed = SideSeed(stroke, midX, midY, side, 4);
+        isOpen = seed >= 0 && MayCutOff(seed, queue);
+        if (!isOpen)
+            break;
+    }
+    for (const int32_t index : queue)
+        bits[size_t(index)] &= uint8_t(~kVisited);
+    return isOpen;
+}
+
+bool Engine::Choose(std::vector<ClosureStroke>& strokes)
+{
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.cost != b.cost)
+            return a.cost < b.cost;
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.second < b.second;
+    });
+    std::vector<bool> isUsed(ends.size(), false);
+    std::vector<int32_t> stamped;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if ((k & 255) == 255 && !Report(80 + int32_t(int64_t(k) * 10 / int64_t(candidates.size()))))
+            return false;
+        const Candidate& candidate = candidates[k];
+        if (isUsed[size_t(candidate.first)] || (candidate.second >= 0 && isUsed[size_t(candidate.second)]))
+            continue;
+        const ClosureStroke& stroke = candidate.stroke;
+        // Closures chosen before may have closed this gap already, or now lie across it.
+        const PathCheck path = CheckPath(stroke.x0, stroke.y0, stroke.x1, stroke.y1);
+        if (!path.isValid)
+            continue;
+        stamped.clear();
+        ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
+            if (!IsInside(x, y))
+                return;
+            uint8_t& b = bits[size_t(Index(x, y))];
+            if ((b & kClosure) == 0) {
+                b |= kClosure;
+                stamped.push_back(Index(x, y));
+            }
+        });
+        if (!LeavesNoPocket(stroke, path)) {
+            for (const int32_t index : stamped)
+                bits[size_t(index)] &= uint8_t(~kClosure);
+            continue;
+        }
+        isUsed[size_t(candidate.first)] = true;
+        if (candidate.second >= 0)
+            isUsed[size_t(candidate.second)] = true;
+        strokes.push_back(stroke);
+        middles.push_back({(path.firstX + path.lastX) / 2, (path.firstY + path.lastY) / 2});
+    }
+    return true;
+}
+
+// Labels the eight-connected shapes of line and measures them. A shape less than two
+// maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
+// to another shape would knit lettering together or onto the balloon round it. Shapes
+// shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
+void Engine::MeasureShapes()
+{
+    labels.assign(bits.size(), 0);
+    shapeSides.assign(1, 0);
+    std::vector<int32_t> seeds;
+    const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
+    for (const int32_t start : skeleton) {
+        if (!isOpen(start))
+            continue;
+        const int32_t label = int32_t(shapeSides.size());
+        int32_t left = width, right = -1, top = height, bottom = -1;
+        seeds.push_back(start);
+        while (!seeds.empty()) {
+            const int32_t seed = seeds.back();
+            seeds.pop_back();
+            if (!isOpen(seed))
+                continue;
+            int32_t first = seed;
+            int32_t last = seed;
+            while (isOpen(first - 1))
+                --first;
+            while (isOpen(last + 1))
+                ++last;
+            for (int32_t i = first; i <= last; ++i)
+                labels[size_t(i)] = label;
+            const int32_t y = YOf(seed);
+            left = std::min(left, XOf(first)), right = std::max(right, XOf(last));
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            // Runs above and below that touch this one, corners included.
+            for (const int32_t step : {-stride, stride}) {
+                bool isInRun = false;
+                for (int32_t i = first - 1; i <= last + 1; ++i) {
+                    const bool isSeed = isOpen(i + step);
+                    if (isSeed && !isInRun)
+                        seeds.push_back(i + step);
+                    isInRun = isSeed;
+                }
+            }
+        }
+        shapeSides.push_back(std::max(right - left, bottom - top) + 1);
+    }
+}
+
+// Every four-connected run of paper gets a label of its own (from 1; walls keep 0), filled
+// span by span so that the stack stays small.
+void Engine::LabelAreas()
+{
+    labels.assign(bits.size(), 0);
+    std::vector<int32_t> seeds;
+    int32_t next = 0;
+    const auto isOpen = [&](int32_t index) {
+        return labels[size_t(index)] == 0 && (bits[size_t(index)] & (kWall | kOutside)) == 0;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t start = Index(x, y);
+            if (!isOpen(start))
+                continue;
+            ++next;
+            seeds.push_back(start);
+            while (!seeds.empty()) {
+                const int32_t seed = seeds.back();
+                seeds.pop_back();
+                if (!isOpen(seed))
+                    continue;
+                // The whole run through the seed, then a seed for each run above and below.
+                int32_t left = seed;
+                int32_t right = seed;
+                while (isOpen(left - 1))
+                    --left;
+                while (isOpen(right + 1))
+                    ++right;
+                for (int32_t i = left; i <= right; ++i)
+                    labels[size_t(i)] = next;
+                for (const int32_t step : {-stride, stride}) {
+                    bool isInRun = false;
+                    for (int32_t i = left; i <= right; ++i) {
+                        const bool isSeed = isOpen(i + step);
+                        if (isSeed && !isInRun)
+                            seeds.push_back(i + step);
+                        isInRun = isSeed;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A closure whose two sides still meet round its ends, with every closure drawn, keeps no
+// area from another: it would only be a stray black stroke (between letters, say, or on an
+// outline whose other gap stays open). Dropping such closures changes no area's extent, so
+// one pass over them is enough.
+bool Engine::KeepSeparating(std::vector<ClosureStroke>& strokes)
+{
+    if (strokes.empty())
+        return true;
+    LabelAreas();
+    if (!Report(95))
+        return false;
+    std::vector<ClosureStroke> kept;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        const int32_t a = SideSeed(strokes[k], middles[k][0], middles[k][1], 1, 8);
+        const int32_t b = SideSeed(strokes[k], middles[k][0], middles[k][1], -1, 8);
+        if (a < 0 || b < 0 || labels[size_t(a)] != labels[size_t(b)])
+            kept.push_back(strokes[k]);
+    }
+    strokes.swap(kept);
+    return true;
+}
+
+} // namespace
+
+bool AreValid(const CloseGapsSettings& settings)
+{
+    return settings.maxGap >= 1 && settings.maxGap <= kMaxGapLimit && settings.lineLevel >= 1 &&
+           settings.minArea <= kMinAreaLimit;
+}
+
+bool FindClosures(const CloseGapsJob& job, CloseGapsHost* host, std::vector<ClosureStroke>& strokes)
+{
+    assert(AreValid(job.settings));
+    strokes.clear();
+    Engine engine(job, host);
+    if (!engine.Run(strokes)) {
+        strokes.clear();
+        return false;
+    }
+    return true;
+}
+
+void DrawClosures(const PixelView& image, int32_t channelCount, int16_t imageMode,
+                  const std::vector<ClosureStroke>& strokes)
+{
+    const bool isCmyk = imageMode == plugInModeCMYKColor;
+    for (const ClosureStroke& stroke : strokes) {
+        ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
+            if (uint32_t(x) >= uint32_t(image.width) || uint32_t(y) >= uint32_t(image.height))
+                return;
+            uint8_t* pixel = image.Pixel(x, y);
+            if (isCmyk) {
+                // Bytes hold 255 minus the ink: no colour ink, full black ink.
+                for (int32_t k = 0; k < std::min(channelCount, 3); ++k)
+                    pixel[k * image.planeStep] = 255;
+                if (channelCount >= 4)
+                    pixel[3 * image.planeStep] = 0;
+            } else {
+                for (int32_t k = 0; k < std::min(channelCount, 3); ++k)
+                    pixel[k * image.planeStep] = 0;
+            }
+        });
+    }
+}
+
+bool CloseGaps(const CloseGapsJob& job, CloseGapsHost* host)
+{
+    std::vector<ClosureStroke> strokes;
+    if (!FindClosures(job, host, strokes))
+        return false;
+    DrawClosures(job.image, job.channelCount, job.imageMode, strokes);
+    return true;
+}
