@@ -190,8 +190,9 @@ TEST_F(TorvinDialog, ThePaletteBoxOpensOnTheRecordsFile)
         const TorvinSettings stored = Stored();
         EXPECT_EQ(stored.randomColors, c.storesRandomColors ? 1 : 0);
         EXPECT_EQ(std::string(stored.paletteFile), c.paletteFile); // kept, whatever was chosen
-        if (c.selectsTheFile)
+        if (c.selectsTheFile) {
             EXPECT_EQ(FirstPixel(), (std::vector<int>{10, 20, 250}));
+        }
     }
 }
 

@@ -258,8 +258,9 @@ TEST(HostServices, ParamBlocksGoIntoAHandleOfTheirSize)
         const Handle parameters = record.parameters;
         ASSERT_NE(parameters, nullptr);
         EXPECT_EQ(parameters != existing, c.isReplaced || existing == nullptr);
-        if (c.isReplaced)
+        if (c.isReplaced) {
             EXPECT_FALSE(suite.Owns(existing));
+        }
         EXPECT_EQ(GetHostHandleSize(c.procs, parameters), c.finalSize);
         EXPECT_EQ(writes, c.isWritten ? 1 : 0);
         if (c.isWritten) {
