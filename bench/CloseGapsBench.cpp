@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <unistd.h>
 
 #include "LineArtPage.h"
 #include "OpenCvFlats.h"
@@ -762,7 +763,9 @@ int main(int argc, char** argv)
                     for (int k = 0; k < 6; ++k)
                         total.gaps[k] += score.gaps[k], total.leaks[k] += score.leaks[k];
                     // OpenCV's pipeline on the same page, read from and written to a file.
-                    const std::string in = "/tmp/closegaps-bench-page.png", out = "/tmp/closegaps-bench-flats.png";
+                    // Named by process, so that runs side by side do not read each other's page.
+                    const std::string stem = "/tmp/closegaps-bench-" + std::to_string(getpid());
+                    const std::string in = stem + "-page.png", out = stem + "-flats.png";
                     cv::Mat rgbMat(page.height, page.width, CV_8UC3, page.rgb.data());
                     cv::imwrite(in, rgbMat);
                     const auto cvStart = std::chrono::steady_clock::now();
