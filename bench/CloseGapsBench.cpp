@@ -785,7 +785,7 @@ int main(int argc, char** argv)
                         WritePicture(options.pictures + "/" + KindName(kind) + "-" + std::to_string(dpi) + "dpi-" +
                                          std::to_string(n) + ".png",
                                      page, strokes);
-                    if (!options.pictures.empty())
+                    if (!options.pictures.empty() && !score.leaked.empty())
                         WriteCrops(options.pictures + "/" + KindName(kind) + "-" + std::to_string(dpi) + "dpi-" +
                                        std::to_string(n) + "-leak",
                                    page, strokes, int32_t(240 * scale), score.leaked);
