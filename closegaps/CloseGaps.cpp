@@ -23,8 +23,9 @@ constexpr uint8_t kWall = kLine | kClosure;
 constexpr int32_t kMaxThinningRounds = 48;
 // How far from a line pixel its width is looked for.
 constexpr int32_t kMaxHalfWidth = 16;
-// How far back from an end its line is measured for a taper, in skeleton steps.
-constexpr int32_t kTaperSteps = 64;
+// How far back from an end its line is measured for a taper, in skeleton steps: far enough
+// that the far half of the walk lies past a long fold's taper, in its body.
+constexpr int32_t kTaperSteps = 128;
 // Ink below this (of 255) beside a line is paper when a line's width is read.
 constexpr int64_t kFaintInk = 32;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
