@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <unistd.h>
 
 #include "LineArtPage.h"
 #include "OpenCvFlats.h"
@@ -536,6 +537,7 @@ struct Score {
     int32_t splits = 0;
     int32_t merges = 0;
     int32_t closures = 0;
+    std::vector<Gap> leaked;
 };
 
 // Torvin's fill with its defaults, then the flats (4-connected runs of one colour) set
@@ -601,6 +603,8 @@ Score ScoreFlats(const TestPage& page, std::vector<uint8_t> rgb)
         ++score.gaps[k];
         const bool leaks = main[size_t(gap.areaA)] != 0 && main[size_t(gap.areaA)] == main[size_t(gap.areaB)];
         score.leaks[k] += leaks;
+        if (leaks)
+            score.leaked.push_back(gap);
         if (leaks && std::getenv("CLOSEGAPS_BENCH_LEAKS"))
             std::fprintf(stderr, "leak: %d px at %d,%d\n", gap.length, gap.x, gap.y);
         gapped[{std::min(gap.areaA, gap.areaB), std::max(gap.areaA, gap.areaB)}] = true;
@@ -668,9 +672,9 @@ void WritePicture(const std::string& path, const TestPage& page, const std::vect
     cv::imwrite(path, picture);
 }
 
-// A square of the picture round every closure, to look at one by one.
+// A square of the picture round every closure (or every gap of `at`), to look at one by one.
 void WriteCrops(const std::string& stem, const TestPage& page, const std::vector<ClosureStroke>& strokes,
-                int32_t side)
+                int32_t side, const std::vector<Gap>& at = {})
 {
     cv::Mat picture(page.height, page.width, CV_8UC3);
     for (size_t i = 0; i < size_t(page.width) * page.height; ++i)
@@ -680,8 +684,10 @@ void WriteCrops(const std::string& stem, const TestPage& page, const std::vector
             if (x >= 0 && y >= 0 && x < page.width && y < page.height)
                 picture.at<cv::Vec3b>(y, x) = cv::Vec3b(0, 0, 255);
         });
-    for (size_t k = 0; k < strokes.size(); ++k) {
-        const int32_t cx = (strokes[k].x0 + strokes[k].x1) / 2, cy = (strokes[k].y0 + strokes[k].y1) / 2;
+    const size_t count = at.empty() ? strokes.size() : at.size();
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t cx = at.empty() ? (strokes[k].x0 + strokes[k].x1) / 2 : at[k].x;
+        const int32_t cy = at.empty() ? (strokes[k].y0 + strokes[k].y1) / 2 : at[k].y;
         const int32_t left = std::clamp(cx - side / 2, 0, std::max(0, page.width - side));
         const int32_t top = std::clamp(cy - side / 2, 0, std::max(0, page.height - side));
         const cv::Rect box(left, top, std::min(side, page.width), std::min(side, page.height));
@@ -762,7 +768,9 @@ int main(int argc, char** argv)
                     for (int k = 0; k < 6; ++k)
                         total.gaps[k] += score.gaps[k], total.leaks[k] += score.leaks[k];
                     // OpenCV's pipeline on the same page, read from and written to a file.
-                    const std::string in = "/tmp/closegaps-bench-page.png", out = "/tmp/closegaps-bench-flats.png";
+                    // Named by process, so that runs side by side do not read each other's page.
+                    const std::string stem = "/tmp/closegaps-bench-" + std::to_string(getpid());
+                    const std::string in = stem + "-page.png", out = stem + "-flats.png";
                     cv::Mat rgbMat(page.height, page.width, CV_8UC3, page.rgb.data());
                     cv::imwrite(in, rgbMat);
                     const auto cvStart = std::chrono::steady_clock::now();
@@ -777,6 +785,10 @@ int main(int argc, char** argv)
                         WritePicture(options.pictures + "/" + KindName(kind) + "-" + std::to_string(dpi) + "dpi-" +
                                          std::to_string(n) + ".png",
                                      page, strokes);
+                    if (!options.pictures.empty() && !score.leaked.empty())
+                        WriteCrops(options.pictures + "/" + KindName(kind) + "-" + std::to_string(dpi) + "dpi-" +
+                                       std::to_string(n) + "-leak",
+                                   page, strokes, int32_t(240 * scale), score.leaked);
                 } else {
                     // Pages without gaps only when they got closures: each is a fault.
                     if (!options.pictures.empty() && !strokes.empty())

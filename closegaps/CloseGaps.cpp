@@ -23,8 +23,11 @@ constexpr uint8_t kWall = kLine | kClosure;
 constexpr int32_t kMaxThinningRounds = 48;
 // How far from a line pixel its width is looked for.
 constexpr int32_t kMaxHalfWidth = 16;
-// How far back from an end its line is measured for a taper, in skeleton steps.
-constexpr int32_t kTaperSteps = 64;
+// How far back from an end its line is measured for a taper, in skeleton steps: far enough
+// that the far half of the walk lies past a long fold's taper, in its body.
+constexpr int32_t kTaperSteps = 128;
+// Ink below this (of 255) beside a line is paper when a line's width is read.
+constexpr int64_t kFaintInk = 32;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
 constexpr int32_t kShortestStroke = 3;
 // The cone around an end's direction within which closures may leave it: cos 40 degrees,
@@ -112,6 +115,8 @@ struct End {
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
     bool isBusy = false;     // among many other ends
     bool isInRow = false;    // one of a row of strokes ending side by side (hatching)
+    bool isStub = false;     // its stroke meets another within the maximum gap
+    bool isInText = false;   // a stub among lettering
 };
 
 struct Candidate {
@@ -158,11 +163,13 @@ private:
     void FindEnds();
     bool Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const;
     int32_t HalfWidth(int32_t x, int32_t y) const;
-    int32_t Thickness(const std::vector<int32_t>& path, size_t at) const;
+    int32_t Ink(int32_t x, int32_t y) const;
+    int32_t InkWidth16(const std::vector<int32_t>& path, size_t at) const;
     bool IsTapered(const std::vector<int32_t>& path) const;
     PathCheck CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void MarkBusyEnds();
     void MarkRowsOfEnds();
+    void MarkStubsInText();
     void AddEndToEnd();
     void AddEndToLine();
     bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
@@ -190,6 +197,7 @@ private:
     std::vector<int32_t> labels;
     std::vector<int32_t> shapeSides;
     std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
+    std::vector<End> letters; // the middles of shapes of lettering size, specks left out
 };
 
 constexpr int32_t kProgressTotal = 100;
@@ -409,13 +417,32 @@ void Engine::FindEnds()
         end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
         end.isTapered = IsTapered(path);
+        end.isStub = isJunction && int32_t(path.size()) < int32_t(job.settings.maxGap);
         ends.push_back(end);
     }
 }
 
-// The line's width across the skeleton at path[at], measured along the normal of the
-// skeleton's local direction.
-int32_t Engine::Thickness(const std::vector<int32_t>& path, size_t at) const
+// How dark a pixel of the page is, 0 paper .. 255 black; 0 off the page.
+int32_t Engine::Ink(int32_t x, int32_t y) const
+{
+    if (!IsInside(x, y))
+        return 0;
+    const PixelView& image = job.image;
+    const bool isCmyk = job.imageMode == plugInModeCMYKColor;
+    const int32_t planes = isCmyk ? 1 : std::min(job.channelCount, 3);
+    const uint8_t* pixel = image.Pixel(x, y) + int64_t(isCmyk ? 3 : 0) * image.planeStep;
+    int32_t sum = 0;
+    for (int32_t k = 0; k < planes; ++k)
+        sum += pixel[k * image.planeStep];
+    return 255 - sum / planes;
+}
+
+// The line's width across the skeleton at path[at] in 1/16 pixel, from the grey of the
+// anti-aliased page rather than the count of line pixels: a line one and a half pixels
+// wide reads as such, whatever its slant. The ink is sampled every half pixel along the
+// normal, between pixel centres by bilinear weights, out to where it ends on each side;
+// ink fainter than an eighth is taken for the paper's own grain and ends it.
+int32_t Engine::InkWidth16(const std::vector<int32_t>& path, size_t at) const
 {
     const size_t before = at >= 2 ? at - 2 : 0;
     const size_t after = std::min(at + 2, path.size() - 1);
@@ -423,43 +450,60 @@ int32_t Engine::Thickness(const std::vector<int32_t>& path, size_t at) const
     const int64_t dy = YOf(path[after]) - YOf(path[before]);
     const int64_t length = IntSqrt(dx * dx + dy * dy);
     if (length == 0)
-        return 1;
+        return 16;
     const int64_t nx = -dy * 4096 / length;
     const int64_t ny = dx * 4096 / length;
-    const int32_t x = XOf(path[at]);
-    const int32_t y = YOf(path[at]);
-    int32_t thickness = 1;
-    for (const int32_t side : {1, -1})
-        for (int32_t k = 1; k <= 2 * kMaxHalfWidth; ++k) {
-            const int32_t px = x + ScaleDown(side * nx * k);
-            const int32_t py = y + ScaleDown(side * ny * k);
-            if (!IsInside(px, py) || (bits[size_t(Index(px, py))] & kLine) == 0)
-                break;
-            ++thickness;
+    // Positions in 1/256 pixel, pixel centres at whole pixels.
+    const int64_t x0 = int64_t(XOf(path[at])) * 256;
+    const int64_t y0 = int64_t(YOf(path[at])) * 256;
+    const auto sample = [&](int32_t half) {
+        const int64_t px = x0 + nx * half / 32;
+        const int64_t py = y0 + ny * half / 32;
+        const int32_t fx = int32_t(px >> 8), fy = int32_t(py >> 8);
+        const int64_t ax = px & 255, ay = py & 255;
+        const int64_t top = Ink(fx, fy) * (256 - ax) + Ink(fx + 1, fy) * ax;
+        const int64_t bottom = Ink(fx, fy + 1) * (256 - ax) + Ink(fx + 1, fy + 1) * ax;
+        return (top * (256 - ay) + bottom * ay) >> 16;
+    };
+    const int64_t middle = sample(0);
+    int64_t sum = middle < kFaintInk ? 0 : middle;
+    for (const int32_t side : {1, -1}) {
+        int32_t blanks = 0;
+        for (int32_t half = 1; half <= 4 * kMaxHalfWidth && blanks < 2; ++half) {
+            const int64_t ink = sample(side * half);
+            if (ink < kFaintInk) {
+                ++blanks;
+                continue;
+            }
+            sum += ink;
+            blanks = 0;
         }
-    return thickness;
+    }
+    // Half-pixel samples: the width is half their sum, in 1/255 of full ink.
+    return int32_t(sum * 8 / 255);
 }
 
-// A stroke that narrows to half its width or less towards its end was drawn to end there,
-// as pens end folds, hair and free strokes; a line cut by a gap keeps its width up to the
-// cut. Only lines at least three pixels wide show it.
+// A stroke that narrows towards its end was drawn to end there, as pens end folds, hair and
+// free strokes; a line cut by a gap keeps its width up to the cut. Widths are read from the
+// grey of the page, so that lines two or three pixels wide show their taper too: the end
+// tapers when near it the line is at most two thirds as wide as further back. (Lines cut
+// by gaps measured no narrower than three quarters of their width; tapered ends, under
+// three fifths.)
 bool Engine::IsTapered(const std::vector<int32_t>& path) const
 {
     const size_t n = path.size();
     if (n < 12)
         return false;
     // The middle of three widths near the end, so that one ragged pixel decides nothing.
-    int32_t nearWidths[3] = {Thickness(path, 1), Thickness(path, 2), Thickness(path, 3)};
-    std::sort(nearWidths, nearWidths + 3);
-    const int32_t near = nearWidths[1];
-    // Further back, the second widest of five widths: a junction or a crossing line at the
-    // far end of the walk widens the last of them.
-    int32_t backWidths[5];
+    int32_t near[3] = {InkWidth16(path, 1), InkWidth16(path, 2), InkWidth16(path, 3)};
+    std::sort(near, near + 3);
+    // Further back, the middle of five widths over the far half of the walk, so that a
+    // junction or a crossing line at its far end does not widen the line.
+    int32_t back[5];
     for (size_t k = 0; k < 5; ++k)
-        backWidths[k] = Thickness(path, n / 2 + (n - 1 - n / 2) * k / 4);
-    std::sort(backWidths, backWidths + 5);
-    const int32_t back = backWidths[3];
-    return back >= 3 && near * 2 <= back;
+        back[k] = InkWidth16(path, n / 2 + (n - 1 - n / 2) * k / 4);
+    std::sort(back, back + 5);
+    return back[2] >= 16 && near[1] * 3 <= back[2] * 2;
 }
 
 // A closure's path must leave its own line, cross one run of paper no longer than the
@@ -588,6 +632,29 @@ void Engine::MarkRowsOfEnds()
         });
         a.isInRow = beside >= 2;
     }
+    MarkStubsInText();
+}
+
+// Lettering drawn over a figure's outline or touching a balloon joins the outline's shape,
+// and its strokes end there as short stubs (the stem of a T, the leg of an n). A stub with
+// three or more shapes of lettering size within two maximum gaps belongs to the text: a
+// closure from it would knit the letters to the lines round them. A line cut by a gap
+// leaves a stub only right beside a junction, and seldom in the middle of text.
+void Engine::MarkStubsInText()
+{
+    const int64_t radius = 2 * int64_t(job.settings.maxGap);
+    const EndGrid grid(letters, width, height, int32_t(radius));
+    for (End& a : ends) {
+        if (!a.isStub)
+            continue;
+        int32_t near = 0;
+        grid.ForEachNear(a, 1, [&](int32_t j) {
+            const int64_t dx = letters[size_t(j)].x - a.x;
+            const int64_t dy = letters[size_t(j)].y - a.y;
+            near += dx * dx + dy * dy <= radius * radius;
+        });
+        a.isInText = near >= 3;
+    }
 }
 
 void Engine::AddEndToEnd()
@@ -596,13 +663,13 @@ void Engine::AddEndToEnd()
     const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxHalfWidth + 2);
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
-        if (a.isBusy || a.isTapered)
+        if (a.isBusy || a.isTapered || a.isInText)
             continue;
         grid.ForEachNear(a, 1, [&](int32_t j) {
             if (j <= i)
                 return;
             const End& b = ends[size_t(j)];
-            if (((a.isSmall || b.isSmall) && a.shape != b.shape) || b.isTapered || b.isBusy)
+            if (((a.isSmall || b.isSmall) && a.shape != b.shape) || b.isTapered || b.isBusy || b.isInText)
                 return;
             const int64_t dx = b.x - a.x;
             const int64_t dy = b.y - a.y;
@@ -637,7 +704,7 @@ void Engine::AddEndToLine()
     const int32_t maxGap = job.settings.maxGap;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
-        if (a.isTapered || a.isBusy || a.isInRow)
+        if (a.isTapered || a.isBusy || a.isInRow || a.isInText)
             continue;
         Candidate best;
         best.cost = -1;
@@ -876,7 +943,14 @@ void Engine::MeasureShapes()
                 }
             }
         }
-        shapeSides.push_back(std::max(right - left, bottom - top) + 1);
+        const int32_t side = std::max(right - left, bottom - top) + 1;
+        shapeSides.push_back(side);
+        if (side < 2 * int32_t(job.settings.maxGap) && 4 * side >= int32_t(job.settings.maxGap)) {
+            End letter;
+            letter.x = (left + right) / 2;
+            letter.y = (top + bottom) / 2;
+            letters.push_back(letter);
+        }
     }
 }
 

@@ -8,14 +8,17 @@
 //   2. The lines are thinned to one-pixel skeletons; short side branches (the spurs a
 //      ragged edge or a square line end leaves) are pruned, and what still has a single
 //      neighbour is a line end. Its direction is read from the skeleton a few pixels back.
-//      Ends on specks, and ends where the stroke narrows to half its width (a pen lifted:
-//      folds, hair, free strokes), make no closures.
+//      Ends on specks, and ends where the stroke narrows to two thirds of its width or
+//      less (a pen lifted: folds, hair, free strokes; widths read from the page's grey),
+//      make no closures.
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
 //      end the first line met by rays cast within 40 degrees of its direction (end to
 //      line, trusted across two thirds of the maximum gap only). A candidate crosses
 //      exactly one run of paper, no longer than the maximum gap, and joins no shape of
 //      lettering size to another shape. Ends crowded among many others (lettering,
-//      hatching, hair) make none.
+//      hatching, hair) make none; nor do short stubs among lettering (a letter drawn over
+//      an outline). Ends in a row of parallel strokes ending side by side (hatching) make
+//      none to a line.
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
