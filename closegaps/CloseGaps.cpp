@@ -176,6 +176,8 @@ private:
     int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
+    template <class IsOpen, class OnRun>
+    void LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun);
     void LabelAreas();
     void MeasureShapes();
     int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
@@ -196,6 +198,7 @@ private:
     // areas; and the longer side of each shape's bounding box.
     std::vector<int32_t> labels;
     std::vector<int32_t> shapeSides;
+    std::vector<int32_t> seeds; // the runs still to label, while LabelRuns works
     std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
     std::vector<End> letters; // the middles of shapes of lettering size, specks left out
 };
@@ -900,6 +903,40 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
+// Labels the run of open pixels through `start`, and every run joined to it above or below
+// (diagonally too `withCorners`), with `label`, span by span so that the stack stays small.
+// `onRun(first, last)` sees each run once.
+template <class IsOpen, class OnRun>
+void Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun)
+{
+    const int32_t reach = withCorners ? 1 : 0;
+    seeds.push_back(start);
+    while (!seeds.empty()) {
+        const int32_t seed = seeds.back();
+        seeds.pop_back();
+        if (!isOpen(seed))
+            continue;
+        int32_t first = seed;
+        int32_t last = seed;
+        while (isOpen(first - 1))
+            --first;
+        while (isOpen(last + 1))
+            ++last;
+        for (int32_t i = first; i <= last; ++i)
+            labels[size_t(i)] = label;
+        onRun(first, last);
+        for (const int32_t step : {-stride, stride}) {
+            bool isInRun = false;
+            for (int32_t i = first - reach; i <= last + reach; ++i) {
+                const bool isSeed = isOpen(i + step);
+                if (isSeed && !isInRun)
+                    seeds.push_back(i + step);
+                isInRun = isSeed;
+            }
+        }
+    }
+}
+
 // Labels the eight-connected shapes of line and measures them. A shape less than two
 // maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
 // to another shape would knit lettering together or onto the balloon round it. Shapes
@@ -908,41 +945,17 @@ void Engine::MeasureShapes()
 {
     labels.assign(bits.size(), 0);
     shapeSides.assign(1, 0);
-    std::vector<int32_t> seeds;
     const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
     for (const int32_t start : skeleton) {
         if (!isOpen(start))
             continue;
         const int32_t label = int32_t(shapeSides.size());
         int32_t left = width, right = -1, top = height, bottom = -1;
-        seeds.push_back(start);
-        while (!seeds.empty()) {
-            const int32_t seed = seeds.back();
-            seeds.pop_back();
-            if (!isOpen(seed))
-                continue;
-            int32_t first = seed;
-            int32_t last = seed;
-            while (isOpen(first - 1))
-                --first;
-            while (isOpen(last + 1))
-                ++last;
-            for (int32_t i = first; i <= last; ++i)
-                labels[size_t(i)] = label;
-            const int32_t y = YOf(seed);
+        LabelRuns(start, label, true, isOpen, [&](int32_t first, int32_t last) {
+            const int32_t y = YOf(first);
             left = std::min(left, XOf(first)), right = std::max(right, XOf(last));
             top = std::min(top, y), bottom = std::max(bottom, y);
-            // Runs above and below that touch this one, corners included.
-            for (const int32_t step : {-stride, stride}) {
-                bool isInRun = false;
-                for (int32_t i = first - 1; i <= last + 1; ++i) {
-                    const bool isSeed = isOpen(i + step);
-                    if (isSeed && !isInRun)
-                        seeds.push_back(i + step);
-                    isInRun = isSeed;
-                }
-            }
-        }
+        });
         const int32_t side = std::max(right - left, bottom - top) + 1;
         shapeSides.push_back(side);
         if (side < 2 * int32_t(job.settings.maxGap) && 4 * side >= int32_t(job.settings.maxGap)) {
@@ -954,12 +967,10 @@ void Engine::MeasureShapes()
     }
 }
 
-// Every four-connected run of paper gets a label of its own (from 1; walls keep 0), filled
-// span by span so that the stack stays small.
+// Every four-connected run of paper gets a label of its own (from 1; walls keep 0).
 void Engine::LabelAreas()
 {
     labels.assign(bits.size(), 0);
-    std::vector<int32_t> seeds;
     int32_t next = 0;
     const auto isOpen = [&](int32_t index) {
         return labels[size_t(index)] == 0 && (bits[size_t(index)] & (kWall | kOutside)) == 0;
@@ -967,34 +978,8 @@ void Engine::LabelAreas()
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const int32_t start = Index(x, y);
-            if (!isOpen(start))
-                continue;
-            ++next;
-            seeds.push_back(start);
-            while (!seeds.empty()) {
-                const int32_t seed = seeds.back();
-                seeds.pop_back();
-                if (!isOpen(seed))
-                    continue;
-                // The whole run through the seed, then a seed for each run above and below.
-                int32_t left = seed;
-                int32_t right = seed;
-                while (isOpen(left - 1))
-                    --left;
-                while (isOpen(right + 1))
-                    ++right;
-                for (int32_t i = left; i <= right; ++i)
-                    labels[size_t(i)] = next;
-                for (const int32_t step : {-stride, stride}) {
-                    bool isInRun = false;
-                    for (int32_t i = left; i <= right; ++i) {
-                        const bool isSeed = isOpen(i + step);
-                        if (isSeed && !isInRun)
-                            seeds.push_back(i + step);
-                        isInRun = isSeed;
-                    }
-                }
-            }
+            if (isOpen(start))
+                LabelRuns(start, ++next, false, isOpen, [](int32_t, int32_t) {});
         }
     }
 }

@@ -54,13 +54,11 @@ TEST(PihostOutput, CtrlCDuringTorvinCancelsWithoutOutput)
     EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png", "palette.aco"}));
 }
 
-TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutput)
+// Interrupts `run` once its log shows a quarter done: it must end as cancelled, leaving
+// nothing in `folder` but its input.
+void ExpectCtrlCCancelsWithoutOutput(BackgroundRun& run, const std::string& folder, const std::string& input,
+                                     const std::string& output)
 {
-    const std::string folder = Folder();
-    // The signal comes once a quarter is done (progress goes to the log one quarter a line).
-    WriteSlowSarvelPage(folder + "flats.png");
-    BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png", "--set",
-                       "Maximum Depth=65535"});
     for (auto end = std::chrono::steady_clock::now() + kPatience;
          Slurp(Work() + "stderr.txt").find("25% done") == std::string::npos;) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "no progress shown";
@@ -71,8 +69,18 @@ TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutput)
     const Outcome o = run.Wait(kPatience);
     EXPECT_EQ(o.status, 130) << o.err;
     EXPECT_EQ(LastLine(o.out), "result: -128\n") << o.out;
-    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "final.png was not written"), std::string::npos) << o.err;
-    EXPECT_EQ(Entries(folder), (std::set<std::string>{"flats.png"}));
+    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + output + " was not written"), std::string::npos) << o.err;
+    EXPECT_EQ(Entries(folder), (std::set<std::string>{input}));
+}
+
+TEST(PihostOutput, CtrlCDuringSarvelCancelsWithoutOutput)
+{
+    const std::string folder = Folder();
+    // The signal comes once a quarter is done (progress goes to the log one quarter a line).
+    WriteSlowSarvelPage(folder + "flats.png");
+    BackgroundRun run({"run", kDist + "/Sarvel.so", folder + "flats.png", folder + "final.png", "--set",
+                       "Maximum Depth=65535"});
+    ExpectCtrlCCancelsWithoutOutput(run, folder, "flats.png", "final.png");
 }
 
 TEST(PihostOutput, CtrlCDuringCloseGapsCancelsWithoutOutput)
@@ -87,18 +95,7 @@ TEST(PihostOutput, CtrlCDuringCloseGapsCancelsWithoutOutput)
         return std::array<uint8_t, 3>{v, v, v};
     });
     BackgroundRun run({"run", kDist + "/CloseGaps.so", folder + "page.png", folder + "closed.png"});
-    for (auto end = std::chrono::steady_clock::now() + kPatience;
-         Slurp(Work() + "stderr.txt").find("25% done") == std::string::npos;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "no progress shown";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    run.Signal(SIGINT);
-
-    const Outcome o = run.Wait(kPatience);
-    EXPECT_EQ(o.status, 130) << o.err;
-    EXPECT_EQ(LastLine(o.out), "result: -128\n") << o.out;
-    EXPECT_NE(o.err.find("pihost: cancelled; " + folder + "closed.png was not written"), std::string::npos) << o.err;
-    EXPECT_EQ(Entries(folder), (std::set<std::string>{"page.png"}));
+    ExpectCtrlCCancelsWithoutOutput(run, folder, "page.png", "closed.png");
 }
 
 // A page of random colours, none black (red above 8): Sarvel leaves it as it is, and its
