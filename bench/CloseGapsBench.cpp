@@ -33,6 +33,7 @@
 
 #include "LineArtPage.h"
 #include "OpenCvFlats.h"
+#include "QuietFillHost.h"
 #include "closegaps/CloseGaps.h"
 #include "hostapi/PluginInterface.h"
 #include "torvin/AntiAliasCleanUp.h"
@@ -517,19 +518,6 @@ TestPage MakeComicPage(double scale, uint32_t seed)
 }
 
 // Scoring --------------------------------------------------------------------------------
-
-class QuietFillHost : public FillHost {
-public:
-    bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]) override
-    {
-        colour[0] = uint8_t(rgb.red >> 8), colour[1] = uint8_t(rgb.green >> 8);
-        colour[2] = uint8_t(rgb.blue >> 8), colour[3] = 0;
-        return true;
-    }
-    bool ConvertSwatch(const SwatchEntry&, uint8_t[4]) override { return false; }
-    void ReportProgress(int32_t, int32_t) override {}
-    bool IsAbortRequested() override { return false; }
-};
 
 struct Score {
     int32_t gaps[6] = {};

@@ -22,6 +22,7 @@
 
 #include "LineArtPage.h"
 #include "OpenCvFlats.h"
+#include "QuietFillHost.h"
 #include "colour/Palette.h"
 #include "framework/PluginEntry.h"
 #include "host/ColourSpaces.h"
@@ -70,24 +71,10 @@ pihost::RunResult RunTorvinThroughHost(pihost::Document& document, bool requestO
     return result;
 }
 
-// The engine alone on the page's pixels, as the start step drives it.
-class QuietHost : public FillHost {
-public:
-    bool ConvertRGBColor(const RGBColor& rgb, uint8_t colour[4]) override
-    {
-        colour[0] = uint8_t(rgb.red >> 8), colour[1] = uint8_t(rgb.green >> 8);
-        colour[2] = uint8_t(rgb.blue >> 8), colour[3] = 0;
-        return true;
-    }
-    bool ConvertSwatch(const SwatchEntry&, uint8_t[4]) override { return false; }
-    void ReportProgress(int32_t, int32_t) override {}
-    bool IsAbortRequested() override { return false; }
-};
-
 void RunTorvinEngine(pihost::Document& document)
 {
     const PixelView view = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
-    QuietHost host;
+    QuietFillHost host;
     FillEngine engine;
     engine.Attach(view, 3, plugInModeRGBColor, &host, nullptr);
     const FillSettings settings;
