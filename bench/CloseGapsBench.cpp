@@ -36,8 +36,6 @@
 #include "QuietFillHost.h"
 #include "closegaps/CloseGaps.h"
 #include "hostapi/PluginInterface.h"
-#include "torvin/AntiAliasCleanUp.h"
-#include "torvin/FillEngine.h"
 
 namespace {
 
@@ -533,13 +531,7 @@ struct Score {
 Score ScoreFlats(const TestPage& page, std::vector<uint8_t> rgb)
 {
     const PixelView view = PixelView::Interleaved(rgb.data(), page.width, page.height, 3);
-    QuietFillHost host;
-    FillEngine engine;
-    engine.Attach(view, 3, plugInModeRGBColor, &host, nullptr);
-    const FillSettings settings;
-    engine.SetTargetWindow(settings.fillColor, settings.tolerance);
-    CleanUpAntiAliasing(view, 3, plugInModeRGBColor);
-    engine.FillAreas(settings);
+    FillWithDefaults(view);
 
     const auto colourAt = [&](int32_t i) {
         return uint32_t(rgb[3 * size_t(i)]) << 16 | uint32_t(rgb[3 * size_t(i) + 1]) << 8 | rgb[3 * size_t(i) + 2];
@@ -647,7 +639,8 @@ struct Options {
     int32_t pages = 3;
 };
 
-void WritePicture(const std::string& path, const TestPage& page, const std::vector<ClosureStroke>& strokes)
+// The page in grey with the closures in red.
+cv::Mat ClosurePicture(const TestPage& page, const std::vector<ClosureStroke>& strokes)
 {
     cv::Mat picture(page.height, page.width, CV_8UC3);
     for (size_t i = 0; i < size_t(page.width) * page.height; ++i)
@@ -657,21 +650,19 @@ void WritePicture(const std::string& path, const TestPage& page, const std::vect
             if (x >= 0 && y >= 0 && x < page.width && y < page.height)
                 picture.at<cv::Vec3b>(y, x) = cv::Vec3b(0, 0, 255);
         });
-    cv::imwrite(path, picture);
+    return picture;
+}
+
+void WritePicture(const std::string& path, const TestPage& page, const std::vector<ClosureStroke>& strokes)
+{
+    cv::imwrite(path, ClosurePicture(page, strokes));
 }
 
 // A square of the picture round every closure (or every gap of `at`), to look at one by one.
 void WriteCrops(const std::string& stem, const TestPage& page, const std::vector<ClosureStroke>& strokes,
                 int32_t side, const std::vector<Gap>& at = {})
 {
-    cv::Mat picture(page.height, page.width, CV_8UC3);
-    for (size_t i = 0; i < size_t(page.width) * page.height; ++i)
-        picture.data[3 * i] = picture.data[3 * i + 1] = picture.data[3 * i + 2] = page.rgb[3 * i];
-    for (const ClosureStroke& stroke : strokes)
-        ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
-            if (x >= 0 && y >= 0 && x < page.width && y < page.height)
-                picture.at<cv::Vec3b>(y, x) = cv::Vec3b(0, 0, 255);
-        });
+    const cv::Mat picture = ClosurePicture(page, strokes);
     const size_t count = at.empty() ? strokes.size() : at.size();
     for (size_t k = 0; k < count; ++k) {
         const int32_t cx = at.empty() ? (strokes[k].x0 + strokes[k].x1) / 2 : at[k].x;

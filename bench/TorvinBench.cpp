@@ -27,8 +27,6 @@
 #include "framework/PluginEntry.h"
 #include "host/ColourSpaces.h"
 #include "host/FilterRun.h"
-#include "torvin/AntiAliasCleanUp.h"
-#include "torvin/FillEngine.h"
 #include "torvin/Torvin.h"
 
 namespace {
@@ -74,13 +72,7 @@ pihost::RunResult RunTorvinThroughHost(pihost::Document& document, bool requestO
 void RunTorvinEngine(pihost::Document& document)
 {
     const PixelView view = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
-    QuietFillHost host;
-    FillEngine engine;
-    engine.Attach(view, 3, plugInModeRGBColor, &host, nullptr);
-    const FillSettings settings;
-    engine.SetTargetWindow(settings.fillColor, settings.tolerance);
-    CleanUpAntiAliasing(view, 3, plugInModeRGBColor);
-    engine.FillAreas(settings);
+    FillWithDefaults(view);
 }
 
 // The lines of the page as floodFill's mask: a one-pixel frame around the image, lines
