@@ -26,6 +26,8 @@ constexpr int32_t kMaxHalfWidth = 16;
 // How far back from an end its line is measured for a taper, in skeleton steps: far enough
 // that the far half of the walk lies past a long fold's taper, in its body.
 constexpr int32_t kTaperSteps = 128;
+// The furthest a line's ink is followed on ahead of its skeleton's end.
+constexpr int32_t kMaxTip = 4 * kMaxHalfWidth;
 // Ink below this (of 255) beside a line is paper when a line's width is read.
 constexpr int64_t kFaintInk = 32;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
@@ -110,6 +112,7 @@ struct End {
     int32_t ux = 0; // direction out of the line, in 1/4096
     int32_t uy = 0;
     int32_t halfWidth = 1;
+    int32_t tip = 0; // line pixels on the way out from the end to paper, itself included
     int32_t shape = 0;       // label of the line shape it ends
     bool isSmall = false;    // on a shape no larger than lettering
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
@@ -131,6 +134,8 @@ struct PathCheck {
     bool isValid = false;
     int32_t firstX = 0, firstY = 0; // first and last paper pixel
     int32_t lastX = 0, lastY = 0;
+    int32_t leaveX = 0, leaveY = 0; // the line pixels before and after the paper
+    int32_t enterX = 0, enterY = 0;
     int64_t gap16 = 0; // length of the paper run in 1/16 pixel
 };
 
@@ -177,15 +182,17 @@ private:
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
     template <class IsOpen, class OnRun>
-    void LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun);
-    void LabelAreas();
-    void MeasureShapes();
+    bool LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun);
+    bool LabelAreas();
+    bool MeasureShapes();
     int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
     bool IsSmallShape(int32_t index) const { return ShapeSide(index) < 2 * int32_t(job.settings.maxGap); }
     bool KeepSeparating(std::vector<ClosureStroke>& strokes);
 
     const CloseGapsJob& job;
     CloseGapsHost* host;
+    int32_t reported = 0; // the progress last reported
+    int32_t runsLabelled = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
@@ -199,7 +206,14 @@ private:
     std::vector<int32_t> labels;
     std::vector<int32_t> shapeSides;
     std::vector<int32_t> seeds; // the runs still to label, while LabelRuns works
-    std::vector<std::array<int32_t, 2>> middles; // of the paper each chosen closure crosses
+    // The chosen closures as they were found, from line end to line end (their drawn part
+    // spans the paper only), and the middle of the paper each crosses.
+    struct Chosen {
+        ClosureStroke stroke;
+        int32_t midX = 0;
+        int32_t midY = 0;
+    };
+    std::vector<Chosen> chosen;
     std::vector<End> letters; // the middles of shapes of lettering size, specks left out
 };
 
@@ -209,6 +223,7 @@ bool Engine::Report(int32_t done)
 {
     if (host == nullptr)
         return true;
+    reported = done;
     host->ReportProgress(done, kProgressTotal);
     return !host->IsAbortRequested();
 }
@@ -222,16 +237,15 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     std::copy(r, r + 8, ring);
     if (width <= 0 || height <= 0)
         return Report(kProgressTotal);
+    if (!Report(0))
+        return false;
     bits.assign(size_t(stride) * size_t(height + 2), 0);
     for (int32_t x = 0; x < stride; ++x)
         bits[size_t(x)] = bits[size_t(Index(x - 1, height))] = kOutside;
     for (int32_t y = 0; y < height; ++y)
         bits[size_t(Index(-1, y))] = bits[size_t(Index(width, y))] = kOutside;
 
-    if (!Binarise())
-        return false;
-    MeasureShapes();
-    if (!Thin())
+    if (!Binarise() || !MeasureShapes() || !Thin())
         return false;
     PruneSpurs();
     FindEnds();
@@ -264,7 +278,7 @@ bool Engine::Binarise()
                 skeleton.push_back(Index(x, y));
             }
         }
-        if ((y & 127) == 127 && !Report(int32_t(int64_t(y) * 20 / height)))
+        if ((y & 127) == 127 && !Report(int32_t(int64_t(y) * 15 / height)))
             return false;
     }
     return true;
@@ -416,6 +430,17 @@ void Engine::FindEnds()
         const int64_t norm = IntSqrt(int64_t(end.ux) * end.ux + int64_t(end.uy) * end.uy);
         end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
         end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
+        // Thinning leaves the skeleton's end well inside a thick line's end, the more so where
+        // the line was cut across at a slant: how far the ink goes on ahead of it counts
+        // towards how far the end may reach.
+        const int32_t aheadX = x + ScaleDown(int64_t(end.ux) * kMaxTip);
+        const int32_t aheadY = y + ScaleDown(int64_t(end.uy) * kMaxTip);
+        WalkPath(x, y, aheadX, aheadY, [&](int32_t px, int32_t py) {
+            if (!IsInside(px, py) || (bits[size_t(Index(px, py))] & kLine) == 0)
+                return false;
+            ++end.tip;
+            return true;
+        });
         end.halfWidth = halfWidth;
         end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
@@ -522,13 +547,15 @@ PathCheck Engine::CheckPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1) cons
             return false;
         }
         const bool isWall = (bits[size_t(Index(x, y))] & kWall) != 0;
+        if (phase == 0 && isWall)
+            check.leaveX = x, check.leaveY = y;
         if (phase == 0 && !isWall) {
             phase = 1;
             check.firstX = x, check.firstY = y;
         }
         if (phase == 1) {
             if (isWall)
-                phase = 2;
+                phase = 2, check.enterX = x, check.enterY = y;
             else
                 check.lastX = x, check.lastY = y;
         } else if (phase == 2 && !isWall) {
@@ -663,7 +690,7 @@ void Engine::MarkStubsInText()
 void Engine::AddEndToEnd()
 {
     const int64_t maxGap = job.settings.maxGap;
-    const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxHalfWidth + 2);
+    const EndGrid grid(ends, width, height, int32_t(maxGap) + 2 * kMaxTip + 2);
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
         if (a.isBusy || a.isTapered || a.isInText)
@@ -676,7 +703,7 @@ void Engine::AddEndToEnd()
                 return;
             const int64_t dx = b.x - a.x;
             const int64_t dy = b.y - a.y;
-            const int64_t reach = maxGap + a.halfWidth + b.halfWidth + 2;
+            const int64_t reach = maxGap + a.tip + b.tip + 2;
             if (dx * dx + dy * dy > reach * reach || (dx == 0 && dy == 0))
                 return;
             const int64_t length16 = Length16(dx, dy);
@@ -714,7 +741,7 @@ void Engine::AddEndToLine()
         for (const auto& rotation : kRays) {
             const int64_t rx = (int64_t(a.ux) * rotation[0] - int64_t(a.uy) * rotation[1]) / 4096;
             const int64_t ry = (int64_t(a.ux) * rotation[1] + int64_t(a.uy) * rotation[0]) / 4096;
-            const int32_t reach = a.halfWidth * 2 + maxGap + 4 + 2 * kMaxHalfWidth;
+            const int32_t reach = a.halfWidth * 2 + a.tip + maxGap + 4 + 2 * kMaxHalfWidth;
             const int32_t farX = a.x + ScaleDown(rx * reach);
             const int32_t farY = a.y + ScaleDown(ry * reach);
             // Along the ray to the first line after paper, and through that line to learn
@@ -749,7 +776,7 @@ void Engine::AddEndToLine()
                 ++depth;
                 return true;
             });
-            if (isLost || phase != 2 || ownSteps > 2 * a.halfWidth + 2)
+            if (isLost || phase != 2 || ownSteps > std::max(2 * a.halfWidth, a.tip + a.halfWidth) + 2)
                 continue;
             const int32_t hitShape = labels[size_t(Index(hitX, hitY))];
             if ((a.isSmall || IsSmallShape(Index(hitX, hitY))) && a.shape != hitShape)
@@ -847,7 +874,13 @@ bool Engine::LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path)
     std::vector<int32_t> queue;
     bool isOpen = true;
     for (const int32_t side : {1, -1}) {
-        const int32_t seed = SideSeed(stroke, midX, midY, side, 4);
+        // Across a short gap the ragged corners of the two ends may stand right beside its
+        // middle: the paper is then sought beside either end of the gap too.
+        int32_t seed = SideSeed(stroke, midX, midY, side, 4);
+        if (seed < 0)
+            seed = SideSeed(stroke, path.firstX, path.firstY, side, 4);
+        if (seed < 0)
+            seed = SideSeed(stroke, path.lastX, path.lastY, side, 4);
         isOpen = seed >= 0 && MayCutOff(seed, queue);
         if (!isOpen)
             break;
@@ -879,8 +912,12 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
         const PathCheck path = CheckPath(stroke.x0, stroke.y0, stroke.x1, stroke.y1);
         if (!path.isValid)
             continue;
+        // A line end found by thinning may lie well inside a thick line, and a stroke from
+        // there would show beside the line wherever it strays from the line's middle: only
+        // the part from the line left to the line met is drawn.
+        const ClosureStroke drawn{path.leaveX, path.leaveY, path.enterX, path.enterY, stroke.radius};
         stamped.clear();
-        ForEachStrokePixel(stroke, [&](int32_t x, int32_t y) {
+        ForEachStrokePixel(drawn, [&](int32_t x, int32_t y) {
             if (!IsInside(x, y))
                 return;
             uint8_t& b = bits[size_t(Index(x, y))];
@@ -897,17 +934,18 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
         isUsed[size_t(candidate.first)] = true;
         if (candidate.second >= 0)
             isUsed[size_t(candidate.second)] = true;
-        strokes.push_back(stroke);
-        middles.push_back({(path.firstX + path.lastX) / 2, (path.firstY + path.lastY) / 2});
+        strokes.push_back(drawn);
+        chosen.push_back({stroke, (path.firstX + path.lastX) / 2, (path.firstY + path.lastY) / 2});
     }
     return true;
 }
 
 // Labels the run of open pixels through `start`, and every run joined to it above or below
 // (diagonally too `withCorners`), with `label`, span by span so that the stack stays small.
-// `onRun(first, last)` sees each run once.
+// `onRun(first, last)` sees each run once. Answers false when the host asked to stop, as
+// one shape or area may cover most of a page.
 template <class IsOpen, class OnRun>
-void Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun)
+bool Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun)
 {
     const int32_t reach = withCorners ? 1 : 0;
     seeds.push_back(start);
@@ -925,6 +963,10 @@ void Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen is
         for (int32_t i = first; i <= last; ++i)
             labels[size_t(i)] = label;
         onRun(first, last);
+        if ((++runsLabelled & 0x3FFF) == 0 && !Report(reported)) {
+            seeds.clear();
+            return false;
+        }
         for (const int32_t step : {-stride, stride}) {
             bool isInRun = false;
             for (int32_t i = first - reach; i <= last + reach; ++i) {
@@ -935,13 +977,14 @@ void Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen is
             }
         }
     }
+    return true;
 }
 
 // Labels the eight-connected shapes of line and measures them. A shape less than two
 // maximum gaps a side (a letter, a mark) may close a gap of its own, but closures from it
 // to another shape would knit lettering together or onto the balloon round it. Shapes
 // shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
-void Engine::MeasureShapes()
+bool Engine::MeasureShapes()
 {
     labels.assign(bits.size(), 0);
     shapeSides.assign(1, 0);
@@ -951,11 +994,13 @@ void Engine::MeasureShapes()
             continue;
         const int32_t label = int32_t(shapeSides.size());
         int32_t left = width, right = -1, top = height, bottom = -1;
-        LabelRuns(start, label, true, isOpen, [&](int32_t first, int32_t last) {
+        const bool isLabelled = LabelRuns(start, label, true, isOpen, [&](int32_t first, int32_t last) {
             const int32_t y = YOf(first);
             left = std::min(left, XOf(first)), right = std::max(right, XOf(last));
             top = std::min(top, y), bottom = std::max(bottom, y);
         });
+        if (!isLabelled)
+            return false;
         const int32_t side = std::max(right - left, bottom - top) + 1;
         shapeSides.push_back(side);
         if (side < 2 * int32_t(job.settings.maxGap) && 4 * side >= int32_t(job.settings.maxGap)) {
@@ -965,10 +1010,11 @@ void Engine::MeasureShapes()
             letters.push_back(letter);
         }
     }
+    return Report(20);
 }
 
 // Every four-connected run of paper gets a label of its own (from 1; walls keep 0).
-void Engine::LabelAreas()
+bool Engine::LabelAreas()
 {
     labels.assign(bits.size(), 0);
     int32_t next = 0;
@@ -978,10 +1024,11 @@ void Engine::LabelAreas()
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const int32_t start = Index(x, y);
-            if (isOpen(start))
-                LabelRuns(start, ++next, false, isOpen, [](int32_t, int32_t) {});
+            if (isOpen(start) && !LabelRuns(start, ++next, false, isOpen, [](int32_t, int32_t) {}))
+                return false;
         }
     }
+    return true;
 }
 
 // A closure whose two sides still meet round its ends, with every closure drawn, keeps no
@@ -992,13 +1039,13 @@ bool Engine::KeepSeparating(std::vector<ClosureStroke>& strokes)
 {
     if (strokes.empty())
         return true;
-    LabelAreas();
-    if (!Report(95))
+    if (!LabelAreas() || !Report(95))
         return false;
     std::vector<ClosureStroke> kept;
     for (size_t k = 0; k < strokes.size(); ++k) {
-        const int32_t a = SideSeed(strokes[k], middles[k][0], middles[k][1], 1, 8);
-        const int32_t b = SideSeed(strokes[k], middles[k][0], middles[k][1], -1, 8);
+        const Chosen& c = chosen[k];
+        const int32_t a = SideSeed(c.stroke, c.midX, c.midY, 1, 8);
+        const int32_t b = SideSeed(c.stroke, c.midX, c.midY, -1, 8);
         if (a < 0 || b < 0 || labels[size_t(a)] != labels[size_t(b)])
             kept.push_back(strokes[k]);
     }

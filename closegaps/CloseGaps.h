@@ -22,7 +22,9 @@
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
-//      the smallest area or a sliver (as between hatching strokes).
+//      the smallest area or a sliver (as between hatching strokes). Only its part from the
+//      line it leaves to the line it meets is drawn: thinning may leave a thick line's end
+//      well inside the ink.
 //   5. With every kept closure drawn, the areas are labelled, and closures whose two sides
 //      are still one area are dropped: they part nothing (a gap elsewhere on the same
 //      outline stays open, or the stroke ends free beyond), so they would only add ink.
