@@ -77,8 +77,6 @@ std::string ClosureCountText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " gap closed" : " gaps closed");
 }
 
-const char kFindingGapsText[] = "Finding gaps...";
-
 PreviewResult MakePreview(const PreviewRequest& request, CloseGapsHost* host)
 {
     PreviewResult result;

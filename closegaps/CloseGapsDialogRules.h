@@ -44,7 +44,7 @@ PreviewPicture DrawPreview(const PixelView& page, int32_t channelCount, int16_t 
 std::string ClosureCountText(std::size_t count);
 
 // What the count says from a change of the settings until their preview is drawn.
-extern const char kFindingGapsText[];
+inline constexpr char kFindingGapsText[] = "Finding gaps...";
 
 // One preview to make: the page and how to read it, the settings, and the box it must fit.
 struct PreviewRequest {
