@@ -50,7 +50,7 @@ inline constexpr char kFindingGapsText[] = "Finding gaps...";
 struct PreviewRequest {
     PixelView page;
     int32_t channelCount = 3;
-    int16_t imageMode = 3;
+    int16_t imageMode = 3; // plugInModeRGBColor or plugInModeCMYKColor
     CloseGapsParams settings;
     int32_t maxWidth = 0;
     int32_t maxHeight = 0;
@@ -86,8 +86,8 @@ public:
     uint32_t Request(const PreviewRequest& request);
     // Moves the preview of `generation` into `result` when it is made and still the latest.
     bool Take(uint32_t generation, PreviewResult& result);
-    // Stops the search under way and waits for the worker, which checks a few hundred
-    // times a search: `ready` is never called after this returns.
+    // Stops the search under way and waits for the worker, which ends at the engine's next
+    // look at the stop: `ready` is never called after this returns.
     void Stop();
 
 private:
