@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "closegaps/CloseGapsDialogResources.h"
@@ -413,17 +419,176 @@ TEST(CloseGapsDialogRules, PreviewShowsTheClosuresOverTheLines)
     EXPECT_EQ(ClosureCountText(12), "12 gaps closed");
 }
 
-// The preview finds what a run would draw, and nothing for settings out of range.
+// The engine's questions answered by a flag, counted.
+class StopHost final : public CloseGapsHost {
+public:
+    explicit StopHost(bool isStopped) : isStopped_(isStopped) {}
+    void ReportProgress(int32_t, int32_t) override {}
+    bool IsAbortRequested() override
+    {
+        ++asked;
+        return isStopped_;
+    }
+    int asked = 0;
+
+private:
+    bool isStopped_;
+};
+
+// The preview finds what a run would draw, and nothing for settings out of range or when
+// it is asked to stop.
 TEST(CloseGapsDialogRules, PreviewFindsTheRunsClosures)
 {
     pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
     const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
     CloseGapsParams settings;
     EXPECT_EQ(PreviewClosures(page, 3, plugInModeRGBColor, settings).size(), 1u);
+    StopHost going(false), stopped(true);
+    EXPECT_EQ(PreviewClosures(page, 3, plugInModeRGBColor, settings, &going).size(), 1u);
+    EXPECT_GT(going.asked, 0);
+    EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings, &stopped).empty());
+    EXPECT_EQ(MakePreview({page, 3, plugInModeRGBColor, settings, 40, 40}, &stopped).closureCount, 0u);
     settings.maxGap = 0;
     EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings).empty());
     settings.maxGap = 65;
     EXPECT_TRUE(PreviewClosures(page, 3, plugInModeRGBColor, settings).empty());
 }
+
+// What a worker's `ready` saw, for a test to wait on.
+class ReadyLog {
+public:
+    void Add(uint32_t generation)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generations_.push_back(generation);
+        changed_.notify_all();
+    }
+    // The generations reported once `count` have come (or 10 seconds have passed).
+    std::vector<uint32_t> WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return generations_.size() >= count; });
+        return generations_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<uint32_t> generations_;
+};
+
+// A maker that stands for a long search when the maximum gap is 1: it runs until it is
+// asked to stop (or gives up after 10 seconds). Others answer at once with the maximum gap
+// as their count.
+struct SlowMaker {
+    std::atomic<int> started{0};
+    std::atomic<int> stopped{0}; // searches that saw the stop
+
+    PreviewResult operator()(const PreviewRequest& request, CloseGapsHost* host)
+    {
+        PreviewResult result;
+        result.closureCount = request.settings.maxGap;
+        if (request.settings.maxGap != 1)
+            return result;
+        ++started;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (host->IsAbortRequested()) {
+                ++stopped;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    }
+};
+
+PreviewRequest RequestWithGap(uint16_t maxGap)
+{
+    PreviewRequest request;
+    request.settings.maxGap = maxGap;
+    return request;
+}
+
+void WaitUntilStarted(const SlowMaker& maker, int count)
+{
+    for (int i = 0; i < 10000 && maker.started < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(maker.started, count);
+}
+
+// A new request stops the search under way, whose preview is never reported nor handed
+// over; the latest one's is, once.
+TEST(CloseGapsDialogRules, WorkerStopsASupersededSearchAndHandsOverTheLatest)
+{
+    SlowMaker maker;
+    ReadyLog ready;
+    PreviewWorker worker([&](uint32_t generation) { ready.Add(generation); }, std::ref(maker));
+    const uint32_t slow = worker.Request(RequestWithGap(1));
+    WaitUntilStarted(maker, 1);
+    const uint32_t latest = worker.Request(RequestWithGap(7));
+    EXPECT_NE(slow, latest);
+    EXPECT_EQ(ready.WaitFor(1), std::vector<uint32_t>{latest});
+    EXPECT_EQ(maker.stopped, 1);
+    PreviewResult result;
+    EXPECT_FALSE(worker.Take(slow, result));
+    ASSERT_TRUE(worker.Take(latest, result));
+    EXPECT_EQ(result.closureCount, 7u);
+    EXPECT_FALSE(worker.Take(latest, result)); // handed over once
+
+    // A preview made before a newer request is no longer handed over.
+    const uint32_t older = worker.Request(RequestWithGap(8));
+    EXPECT_EQ(ready.WaitFor(2).back(), older);
+    worker.Request(RequestWithGap(9));
+    EXPECT_FALSE(worker.Take(older, result));
+    worker.Stop();
+}
+
+// Stop ends a search under way and waits for it: nothing is reported after it, and later
+// requests are ignored.
+TEST(CloseGapsDialogRules, WorkerStopEndsTheSearchUnderWay)
+{
+    SlowMaker maker;
+    ReadyLog ready;
+    PreviewWorker worker([&](uint32_t generation) { ready.Add(generation); }, std::ref(maker));
+    worker.Request(RequestWithGap(1));
+    WaitUntilStarted(maker, 1);
+    worker.Stop();
+    EXPECT_EQ(maker.stopped, 1);
+    worker.Request(RequestWithGap(2));
+    worker.Stop();
+    EXPECT_TRUE(ready.WaitFor(0).empty());
+}
+
+// The real preview of a page, and a search that fails, which shows no closures rather than
+// leaving the dialog waiting.
+TEST(CloseGapsDialogRules, WorkerMakesThePreviewAndSurvivesAFailedSearch)
+{
+    pihost::Document document = DocumentOf(Replace(kBoxWithGap, '+', '.'));
+    const PixelView page = PixelView::Interleaved(document.pixels.data(), document.width, document.height, 3);
+    const PreviewRequest request{page, 3, plugInModeRGBColor, CloseGapsParams{}, 40, 40};
+    const struct Case {
+        const char* name;
+        PreviewWorker::Maker maker;
+        size_t count;
+        bool hasPicture;
+    } cases[] = {
+        {"the engine", MakePreview, 1, true},
+        {"a search that throws", [](const PreviewRequest&, CloseGapsHost*) -> PreviewResult { throw std::bad_alloc(); },
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadyLog ready;
+        PreviewWorker worker([&](uint32_t generation) { ready.Add(generation); }, c.maker);
+        const uint32_t generation = worker.Request(request);
+        ASSERT_EQ(ready.WaitFor(1), std::vector<uint32_t>{generation});
+        PreviewResult result;
+        ASSERT_TRUE(worker.Take(generation, result));
+        EXPECT_EQ(result.closureCount, c.count);
+        EXPECT_EQ(result.picture.width > 0, c.hasPicture);
+    }
+}
+
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "StepThread.h"
 #include "closegaps/CloseGaps.h"
 #include "closegaps/CloseGapsDialogResources.h"
+#include "closegaps/CloseGapsDialogRules.h"
 #include "hostapi/FourCC.h"
 
 namespace dialogs {
@@ -22,22 +24,29 @@ namespace {
 
 constexpr uint32_t kMaxGapKey = hostapi::FourCC("MxGp");
 
+// What the count says until the preview of the fields is drawn.
+const std::wstring kFinding(std::begin(kFindingGapsText), std::end(kFindingGapsText) - 1);
+
 // The engine's defaults, which a first dialog shows.
 const std::wstring kDefaultGap = std::to_wstring(CloseGapsSettings{}.maxGap);
 const std::wstring kDefaultArea = std::to_wstring(CloseGapsSettings{}.minArea);
 
-// A panel on a page with a wide margin, its border 3 pixels thick and cut by a gap of 6
-// pixels on the top side: the one closure the defaults draw.
-pihost::Document PanelPage()
+// Panels on a page with a wide margin, 280 by 220 pixels each, their borders 3 pixels thick
+// and cut by a gap of 6 pixels on the top side: one closure for the defaults a panel. The
+// page of one panel is the test's usual page; a page of A4 at 600 dpi keeps the search busy
+// for a good part of a second.
+pihost::Document PanelPage(int32_t width = 280, int32_t height = 220)
 {
     pihost::Document page;
-    page.width = 280;
-    page.height = 220;
+    page.width = width;
+    page.height = height;
+    page.pixels.reserve(size_t(width) * size_t(height) * 3);
     for (int32_t y = 0; y < page.height; ++y)
         for (int32_t x = 0; x < page.width; ++x) {
+            const int32_t u = x % 280, v = y % 220;
             const bool isBorder =
-                x >= 40 && x < 240 && y >= 40 && y < 180 && (x < 43 || x >= 237 || y < 43 || y >= 177);
-            const bool isGap = y < 43 && x >= 120 && x < 126;
+                u >= 40 && u < 240 && v >= 40 && v < 180 && (u < 43 || u >= 237 || v < 43 || v >= 177);
+            const bool isGap = v < 43 && u >= 120 && u < 126;
             page.pixels.insert(page.pixels.end(), 3, isBorder && !isGap ? 0 : 255);
         }
     return page;
@@ -125,8 +134,8 @@ PreviewCounts CountPreview(const Dialog& dialog)
     return counts;
 }
 
-// Waits for the preview drawn a moment after a change (its count is written after the
-// picture) and answers what the picture shows.
+// Waits for the preview drawn a moment after a change (the count says it is finding gaps
+// from the change on, and is written after the picture) and answers what the picture shows.
 PreviewCounts WaitForPreview(const Dialog& dialog, const std::wstring& count)
 {
     try {
@@ -147,7 +156,7 @@ protected:
 };
 
 // The dialog opens in the start step, on the remembered settings with the played-back keys
-// over them, corrected into its ranges, and shows the page with the closure already found.
+// over them, corrected into its ranges, and shows the page with the closure found.
 TEST_F(CloseGapsDialog, OpensOnTheLoadedSettingsWithThePreviewDrawn)
 {
     const struct Case {
@@ -177,8 +186,7 @@ TEST_F(CloseGapsDialog, OpensOnTheLoadedSettingsWithThePreviewDrawn)
         EXPECT_EQ(dialog.Text(kCloseGapsMaxGapFieldId), c.fields[0]);
         EXPECT_EQ(dialog.Text(kCloseGapsLineLevelFieldId), c.fields[1]);
         EXPECT_EQ(dialog.Text(kCloseGapsMinAreaFieldId), c.fields[2]);
-        EXPECT_EQ(dialog.Text(kCloseGapsCountId), c.count);
-        const PreviewCounts preview = CountPreview(dialog);
+        const PreviewCounts preview = WaitForPreview(dialog, c.count);
         EXPECT_GT(preview.pixels, 0);
         EXPECT_GT(preview.lines, 0);
         EXPECT_EQ(preview.closures > 0, std::wstring(c.count) == L"1 gap closed");
@@ -251,6 +259,26 @@ TEST_F(CloseGapsDialog, CancelLeavesThePageAndOkRunsOnTheShownSettings)
     OpenRun escaped(filter_, PanelRun());
     escaped.Window().PressKey(VK_ESCAPE);
     EXPECT_EQ(escaped.Finish().result.result, userCanceledErr);
+}
+
+// The closures of a large page are found on a worker thread: the dialog answers meanwhile,
+// a change starts the search again, and OK ends the dialog with a search under way (which
+// must stop before the host's page goes) and runs on the shown settings.
+TEST_F(CloseGapsDialog, AnswersWhileFindingTheGapsOfALargePage)
+{
+    DialogRun setUp;
+    setUp.document = PanelPage(4960, 7016);
+    OpenRun open(filter_, std::move(setUp));
+    const Dialog& dialog = open.Window();
+    EXPECT_EQ(dialog.Text(kCloseGapsCountId), kFinding);
+    dialog.SetText(kCloseGapsMaxGapFieldId, L"5");
+    EXPECT_EQ(dialog.Text(kCloseGapsMaxGapFieldId), L"5");
+    EXPECT_EQ(dialog.Text(kCloseGapsCountId), kFinding);
+    dialog.Click(IDOK);
+    const DialogRun& run = open.Finish();
+    EXPECT_EQ(run.result.result, 0);
+    EXPECT_EQ(ReadBlock(run.parameterBlock).maxGap, 5u);
+    EXPECT_FALSE(IsGapClosed(run.document)); // a gap of 6 is beyond 5
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "HostSteps.h"
+#include "closegaps/CloseGapsDialogResources.h"
+#include "closegaps/CloseGapsDialogRules.h"
 #include "host/Document.h"
 #include "host/PresetsFolder.h"
 #include "hostapi/FourCC.h"
@@ -24,6 +26,8 @@ struct Picture {
     const char* name;
     const char* module;
     std::function<void(PluginMainProc)> openDialog;
+    // Whether the dialog shows what it is pictured for; null: as soon as it opens.
+    std::function<bool(const dialogs::Dialog&)> isReady = nullptr;
 };
 
 // The parameters step of a run started from the host's menu, which shows the main dialog.
@@ -99,13 +103,20 @@ void OpenCloseGapsDialog(PluginMainProc entry)
     run.Run(entry);
 }
 
+// Close Gaps' dialog once its preview is drawn: the closures are found on a worker thread.
+bool IsPreviewDrawn(const dialogs::Dialog& dialog)
+{
+    const std::string finding = kFindingGapsText;
+    return dialog.Text(kCloseGapsCountId) != std::wstring(finding.begin(), finding.end());
+}
+
 const Picture kPictures[] = {
     {"torvin-about", "Torvin.8bf", dialogs::RunAboutStep},
     {"sarvel-about", "Sarvel.8bf", dialogs::RunAboutStep},
     {"torvin-dialog", "Torvin.8bf", OpenTorvinDialog},
     {"sarvel-dialog", "Sarvel.8bf", RunParametersStep},
     {"closegaps-about", "CloseGaps.8bf", dialogs::RunAboutStep},
-    {"closegaps-dialog", "CloseGaps.8bf", OpenCloseGapsDialog},
+    {"closegaps-dialog", "CloseGaps.8bf", OpenCloseGapsDialog, IsPreviewDrawn},
 };
 
 void Take(const Picture& picture, const std::string& folder)
@@ -114,6 +125,8 @@ void Take(const Picture& picture, const std::string& folder)
     const dialogs::LoadedFilter filter(dialogs::DistModule(picture.module));
     dialogs::StepThread step([&] { picture.openDialog(filter.Entry()); });
     const dialogs::Dialog dialog = step.WaitForDialog();
+    if (picture.isReady)
+        dialogs::WaitUntil([&] { return picture.isReady(dialog); }, "the dialog to be ready");
     dialogs::SaveScreenshot(dialog.Window(), folder + "/" + picture.name + ".png");
     dialog.PressKey(VK_ESCAPE);
     step.Join();
