@@ -183,6 +183,7 @@ private:
     bool Choose(std::vector<ClosureStroke>& strokes);
     template <class IsOpen, class OnRun>
     bool LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen isOpen, OnRun onRun);
+    bool ClearLabels();
     bool LabelAreas();
     bool MeasureShapes();
     int32_t ShapeSide(int32_t index) const { return shapeSides[size_t(labels[size_t(index)])]; }
@@ -940,6 +941,21 @@ bool Engine::Choose(std::vector<ClosureStroke>& strokes)
     return true;
 }
 
+// A label of 0 for every pixel, in slices: the first time, a page of A4 at 600 dpi takes
+// a good part of a second to get the memory, and the host may ask to stop meanwhile.
+bool Engine::ClearLabels()
+{
+    constexpr size_t kSlice = size_t(1) << 21;
+    labels.clear();
+    labels.reserve(bits.size());
+    while (labels.size() < bits.size()) {
+        labels.resize(std::min(bits.size(), labels.size() + kSlice), 0);
+        if (!Report(reported))
+            return false;
+    }
+    return true;
+}
+
 // Labels the run of open pixels through `start`, and every run joined to it above or below
 // (diagonally too `withCorners`), with `label`, span by span so that the stack stays small.
 // `onRun(first, last)` sees each run once. Answers false when the host asked to stop, as
@@ -963,7 +979,7 @@ bool Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen is
         for (int32_t i = first; i <= last; ++i)
             labels[size_t(i)] = label;
         onRun(first, last);
-        if ((++runsLabelled & 0x3FFF) == 0 && !Report(reported)) {
+        if ((++runsLabelled & 0xFFF) == 0 && !Report(reported)) {
             seeds.clear();
             return false;
         }
@@ -986,7 +1002,8 @@ bool Engine::LabelRuns(int32_t start, int32_t label, bool withCorners, IsOpen is
 // shorter than the maximum gap are specks, such as the crumbs a pen leaves where it lifts.
 bool Engine::MeasureShapes()
 {
-    labels.assign(bits.size(), 0);
+    if (!ClearLabels())
+        return false;
     shapeSides.assign(1, 0);
     const auto isOpen = [&](int32_t index) { return labels[size_t(index)] == 0 && (bits[size_t(index)] & kLine) != 0; };
     for (const int32_t start : skeleton) {
@@ -1016,7 +1033,8 @@ bool Engine::MeasureShapes()
 // Every four-connected run of paper gets a label of its own (from 1; walls keep 0).
 bool Engine::LabelAreas()
 {
-    labels.assign(bits.size(), 0);
+    if (!ClearLabels())
+        return false;
     int32_t next = 0;
     const auto isOpen = [&](int32_t index) {
         return labels[size_t(index)] == 0 && (bits[size_t(index)] & (kWall | kOutside)) == 0;

@@ -171,7 +171,7 @@ INT_PTR CALLBACK CloseGapsDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         case WM_DESTROY:
             // The page goes with the step, so the search must end first. The wait lasts until
-            // the engine next looks at the stop (a few tenths of a second at most on a page
+            // the engine next looks at the stop (a tenth of a second at most on a page
             // of A4 at 600 dpi); EndDialog has hidden the dialog already.
             state->worker.Stop();
             KillTimer(dialog, kRedrawTimer);
