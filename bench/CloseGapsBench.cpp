@@ -3,11 +3,13 @@
 // write pipeline on the same page.
 //
 //   closegaps-bench [--pictures=FOLDER] [--max-gap=N] [--line-level=N] [--min-area=N]
-//                   [--dpi=300|600|both] [--pages=N]
+//                   [--dpi=300|600|both] [--pages=N] [--cuts=across|upright]
 //
 // Pages are A4 at 300 and 600 dpi, of three kinds (comic panels; large figures drawn over
 // one another; lettering and hatching), each drawn once whole to know its areas and once
 // with lines cut across by gaps of 1, 2, 3, 5, 8 and 12 pixels (twice that at 600 dpi).
+// With --cuts=upright, each gap is erased by an upright strip, as a square eraser does,
+// rather than across the line: the gap along the line is the same, its ends are slanted.
 // Scored as a colourist sees the flats:
 //   - a gap leaks when the two areas it separates end up one flat;
 //   - an area is split when a second flat covers more than 10 % of it and more than 50 px;
@@ -412,7 +414,7 @@ struct TestPage {
     std::vector<Gap> gaps;
 };
 
-TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps)
+TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps, bool uprightCuts)
 {
     TestPage page;
     page.width = int32_t(std::lround(2480 * scale));
@@ -478,7 +480,15 @@ TestPage MakePage(Kind kind, uint32_t seed, double scale, bool hasGaps)
                 for (int32_t x = int32_t(p.x) - reach; x <= int32_t(p.x) + reach; ++x) {
                     const double along = (x + 0.5 - p.x) * tx + (y + 0.5 - p.y) * ty;
                     const double across = std::abs((x + 0.5 - p.x) * nx + (y + 0.5 - p.y) * ny);
-                    if (std::abs(along) < g / 2 && across <= half + 2)
+                    bool isCut = std::abs(along) < g / 2 && across <= half + 2;
+                    if (uprightCuts) {
+                        // A column (or row) strip as wide as makes the gap g along the line.
+                        const bool isColumn = std::abs(tx) >= std::abs(ty);
+                        const double offset = isColumn ? x + 0.5 - p.x : y + 0.5 - p.y;
+                        const double width = g * std::abs(isColumn ? tx : ty);
+                        isCut = std::abs(offset) < width / 2 && across <= half + 2 + g;
+                    }
+                    if (isCut)
                         drawing.ink[size_t(y) * page.width + x] = 0;
                 }
             cuts.push_back(p);
@@ -637,6 +647,7 @@ struct Options {
     CloseGapsSettings settings;
     std::vector<double> scales{1, 2};
     int32_t pages = 3;
+    bool uprightCuts = false;
 };
 
 // The page in grey with the closures in red.
@@ -695,13 +706,15 @@ int main(int argc, char** argv)
             options.settings.minArea = uint32_t(std::stoi(value("min-area")));
         else if (!value("pages").empty())
             options.pages = std::stoi(value("pages"));
+        else if (value("cuts") == "across" || value("cuts") == "upright")
+            options.uprightCuts = value("cuts") == "upright";
         else if (value("dpi") == "300")
             options.scales = {1};
         else if (value("dpi") == "600")
             options.scales = {2};
         else if (value("dpi") != "both") {
             std::fprintf(stderr, "usage: closegaps-bench [--pictures=FOLDER] [--max-gap=N] [--line-level=N] "
-                                 "[--min-area=N] [--dpi=300|600|both] [--pages=N]\n");
+                                 "[--min-area=N] [--dpi=300|600|both] [--pages=N] [--cuts=across|upright]\n");
             return 1;
         }
     }
@@ -728,7 +741,7 @@ int main(int argc, char** argv)
                 if (isComic && hasGaps)
                     continue;
                 TestPage page = isComic ? MakeComicPage(scale, uint32_t(dpi + n - options.pages))
-                                        : MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps);
+                                        : MakePage(kind, uint32_t(1000 * dpi + n), scale, hasGaps, options.uprightCuts);
                 std::vector<uint8_t> closed = page.rgb;
                 const PixelView view = PixelView::Interleaved(closed.data(), page.width, page.height, 3);
                 std::ofstream("/proc/self/clear_refs") << "5";
