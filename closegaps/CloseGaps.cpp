@@ -177,7 +177,7 @@ private:
     void MarkStubsInText();
     void AddEndToEnd();
     void AddEndToLine();
-    bool MayCutOff(int32_t seed, std::vector<int32_t>& queue);
+    bool MayCutOff(int32_t seed, int64_t gap16, std::vector<int32_t>& queue);
     int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
@@ -799,12 +799,14 @@ void Engine::AddEndToLine()
     }
 }
 
-// A bounded fill of the paper from a pixel: answers whether what it reaches may be cut off,
-// which it may when it is not closed within the bound, or when it is closed but neither
-// smaller than the smallest area nor a sliver (its bounding box's diagonal squared more
-// than six times its area, as between two hatching strokes). Leaves the pixels it met
-// marked in `queue` and in the mask.
-bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
+// A bounded fill of the paper from a pixel, beside a closure across `gap16` of paper:
+// answers whether what it reaches may be cut off, which it may when it is not closed within
+// the bound, or when it is closed but neither smaller than the smallest area nor a sliver.
+// A sliver, as between two hatching strokes, is long (its bounding box's diagonal squared
+// more than six times its area) and on average no wider than twice the gap and 8 pixels
+// (its area over that diagonal): a long area much wider than the gap is a real area behind
+// a narrow gap. Leaves the pixels it met marked in `queue` and in the mask.
+bool Engine::MayCutOff(int32_t seed, int64_t gap16, std::vector<int32_t>& queue)
 {
     const size_t start = queue.size();
     const int64_t maxGap = job.settings.maxGap;
@@ -838,7 +840,10 @@ bool Engine::MayCutOff(int32_t seed, std::vector<int32_t>& queue)
     }
     const int64_t w = right - left + 1;
     const int64_t h = bottom - top + 1;
-    return w * w + h * h <= 6 * area;
+    const int64_t diagonal2 = w * w + h * h;
+    const int64_t sliverWidth16 = 2 * gap16 + 8 * 16;
+    const bool isSliver = diagonal2 > 6 * area && area * area * 256 <= diagonal2 * sliverWidth16 * sliverWidth16;
+    return !isSliver;
 }
 
 // The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, past
@@ -882,7 +887,7 @@ bool Engine::LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path)
             seed = SideSeed(stroke, path.firstX, path.firstY, side, 4);
         if (seed < 0)
             seed = SideSeed(stroke, path.lastX, path.lastY, side, 4);
-        isOpen = seed >= 0 && MayCutOff(seed, queue);
+        isOpen = seed >= 0 && MayCutOff(seed, path.gap16, queue);
         if (!isOpen)
             break;
     }

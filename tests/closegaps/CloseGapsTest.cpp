@@ -361,6 +361,25 @@ struct PageCase {
     Rows page;
 };
 
+// A box parted by a line with a one-pixel gap into a long strip, fourteen rows high and six
+// times as long, over a larger area: long, but far wider than the gap, so no sliver.
+Rows LongStripOverGap()
+{
+    const int32_t inside = 84;
+    const std::string paper(inside + 4, '.');
+    const std::string side = "." + std::string(inside + 2, '#') + ".";
+    const std::string open = ".#" + std::string(inside, '.') + "#.";
+    std::string parting = side;
+    parting[inside / 2 + 2] = '+';
+    Rows rows{paper, side};
+    rows.insert(rows.end(), 14, open);
+    rows.push_back(parting);
+    rows.insert(rows.end(), 20, open);
+    rows.push_back(side);
+    rows.push_back(paper);
+    return rows;
+}
+
 TEST(CloseGapsTest, ClosesRealGapsAndNothingElse)
 {
     const PageCase cases[] = {
@@ -488,6 +507,7 @@ TEST(CloseGapsTest, ClosesRealGapsAndNothingElse)
              "..####################################..",
              "........................................",
          }},
+        {"a long strip behind a one-pixel gap", Small(10), LongStripOverGap()},
         {"a pocket smaller than the smallest area is not cut off", Small(6, 40),
          {
              "........................................",
