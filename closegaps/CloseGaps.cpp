@@ -30,6 +30,12 @@ constexpr int32_t kTaperSteps = 128;
 constexpr int32_t kMaxTip = 4 * kMaxHalfWidth;
 // Ink below this (of 255) beside a line is paper when a line's width is read.
 constexpr int64_t kFaintInk = 32;
+// A slanted cut is looked for at the ends of lines at least this half width (Chebyshev,
+// pixels), read from this many skeleton pixels back; it is found where the skeleton's last
+// steps turn from the line's direction by more than 15 degrees (cos in 1/4096).
+constexpr int32_t kWedgeHalfWidth = 2;
+constexpr int32_t kWedgeSamples = 24;
+constexpr int32_t kWedgeCos = 3956;
 // Ends whose stroke is shorter than this, in skeleton steps, are specks.
 constexpr int32_t kShortestStroke = 3;
 // The cone around an end's direction within which closures may leave it: cos 40 degrees,
@@ -168,6 +174,9 @@ private:
     void FindEnds();
     bool Follow(int32_t start, int32_t maxSteps, std::vector<int32_t>& path) const;
     int32_t HalfWidth(int32_t x, int32_t y) const;
+    bool Direction(int32_t x, int32_t y, const std::vector<int32_t>& path, int32_t first, int32_t reach, int32_t& ux,
+                   int32_t& uy) const;
+    void SkipSlantedCut(int32_t& x, int32_t& y, std::vector<int32_t>& path, int32_t& ux, int32_t& uy) const;
     int32_t Ink(int32_t x, int32_t y) const;
     int32_t InkWidth16(const std::vector<int32_t>& path, size_t at) const;
     bool IsTapered(const std::vector<int32_t>& path) const;
@@ -407,30 +416,22 @@ void Engine::FindEnds()
             continue;
         if (ShapeSide(index) < int32_t(job.settings.maxGap))
             continue;
-        const int32_t x = XOf(index);
-        const int32_t y = YOf(index);
+        int32_t x = XOf(index);
+        int32_t y = YOf(index);
         const int32_t halfWidth = HalfWidth(x, y);
-        const int32_t reach = std::clamp(3 * halfWidth + 4, 6, 24);
         path.clear();
         const bool isJunction = Follow(index, kTaperSteps, path);
         if (int32_t(path.size()) < kShortestStroke && !isJunction)
             continue;
         if (path.empty())
             continue;
-        const int32_t back = path[size_t(std::min<int32_t>(reach, int32_t(path.size())) - 1)];
-        const int64_t dx = x - XOf(back);
-        const int64_t dy = y - YOf(back);
-        const int64_t length = IntSqrt(dx * dx + dy * dy);
-        if (length == 0)
-            continue;
         End end;
+        if (!Direction(x, y, path, 0, std::clamp(3 * halfWidth + 4, 6, 24), end.ux, end.uy))
+            continue;
+        const int32_t strokeSteps = int32_t(path.size());
+        SkipSlantedCut(x, y, path, end.ux, end.uy);
         end.x = x;
         end.y = y;
-        end.ux = int32_t(dx * 4096 / length);
-        end.uy = int32_t(dy * 4096 / length);
-        const int64_t norm = IntSqrt(int64_t(end.ux) * end.ux + int64_t(end.uy) * end.uy);
-        end.ux = int32_t(int64_t(end.ux) * 4096 / norm);
-        end.uy = int32_t(int64_t(end.uy) * 4096 / norm);
         // Thinning leaves the skeleton's end well inside a thick line's end, the more so where
         // the line was cut across at a slant: how far the ink goes on ahead of it counts
         // towards how far the end may reach.
@@ -446,9 +447,60 @@ void Engine::FindEnds()
         end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
         end.isTapered = IsTapered(path);
-        end.isStub = isJunction && int32_t(path.size()) < int32_t(job.settings.maxGap);
+        end.isStub = isJunction && strokeSteps < int32_t(job.settings.maxGap);
         ends.push_back(end);
     }
+}
+
+// The direction, in 1/4096, to (x, y) from the skeleton `reach` steps along `path` past
+// path[first]; false when the two are one pixel.
+bool Engine::Direction(int32_t x, int32_t y, const std::vector<int32_t>& path, int32_t first, int32_t reach,
+                       int32_t& ux, int32_t& uy) const
+{
+    const int32_t back = path[size_t(std::min<int32_t>(first + reach, int32_t(path.size())) - 1)];
+    const int64_t dx = x - XOf(back);
+    const int64_t dy = y - YOf(back);
+    const int64_t length = IntSqrt(dx * dx + dy * dy);
+    if (length == 0)
+        return false;
+    ux = int32_t(dx * 4096 / length);
+    uy = int32_t(dy * 4096 / length);
+    const int64_t norm = IntSqrt(int64_t(ux) * ux + int64_t(uy) * uy);
+    ux = int32_t(int64_t(ux) * 4096 / norm);
+    uy = int32_t(int64_t(uy) * 4096 / norm);
+    return true;
+}
+
+// Where a thick line was cut at a slant, thinning runs its skeleton on across the line into
+// the sharp corner of the cut, and the end found there points along the cut rather than
+// the line. When the skeleton two half widths back runs in another direction, the end is
+// moved there, into the line's middle, with the line's direction; the ink ahead of it
+// (the end's tip) then reaches the cut. Its half width stays as read at the corner, so
+// that the closure's brush stays as narrow as the cut's end.
+void Engine::SkipSlantedCut(int32_t& x, int32_t& y, std::vector<int32_t>& path, int32_t& ux, int32_t& uy) const
+{
+    const int32_t n = int32_t(path.size());
+    std::array<int32_t, kWedgeSamples> widths{};
+    const int32_t samples = std::min(n, kWedgeSamples);
+    for (int32_t k = 0; k < samples; ++k)
+        widths[size_t(k)] = HalfWidth(XOf(path[size_t(k)]), YOf(path[size_t(k)]));
+    std::nth_element(widths.begin(), widths.begin() + samples / 2, widths.begin() + samples);
+    const int32_t lineHalf = widths[size_t(samples / 2)];
+    const int32_t skip = 2 * lineHalf + 1;
+    if (lineHalf < kWedgeHalfWidth || n < skip + 4)
+        return;
+    const int32_t bodyX = XOf(path[size_t(skip - 1)]);
+    const int32_t bodyY = YOf(path[size_t(skip - 1)]);
+    int32_t bx = 0, by = 0;
+    if (!Direction(bodyX, bodyY, path, skip, std::clamp(3 * lineHalf + 4, 6, 24), bx, by))
+        return;
+    if (int64_t(ux) * bx + int64_t(uy) * by >= int64_t(kWedgeCos) * 4096)
+        return;
+    x = bodyX;
+    y = bodyY;
+    path.erase(path.begin(), path.begin() + skip);
+    ux = bx;
+    uy = by;
 }
 
 // How dark a pixel of the page is, 0 paper .. 255 black; 0 off the page.

@@ -573,6 +573,22 @@ struct PartedCase {
     size_t gapBottom;
 };
 
+// A frame parted by a line fifteen pixels wide along the rows, at 45 degrees, cut by an
+// upright eraser: `cut` rows of paper across it from row 30, so that its ends are slanted.
+Rows SlantedLineCutAlongRows(size_t cut)
+{
+    const int32_t width = 80, height = 64;
+    Rows rows(size_t(height), std::string(size_t(width), '.'));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool isFrame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            const bool isLine = std::abs(x + y - 72) <= 7 && (y < 30 || y >= 30 + int32_t(cut));
+            if (isFrame || isLine)
+                rows[size_t(y)][size_t(x)] = '#';
+        }
+    return rows;
+}
+
 // Gaps in pages drawn at 600 dpi, where the lines are thick and their ends ragged: the
 // closure parts the frame in two, and paints nothing outside the gap's rows.
 TEST(CloseGapsTest, ClosesGapsInThickAndRaggedLines)
@@ -718,6 +734,10 @@ TEST(CloseGapsTest, ClosesGapsInThickAndRaggedLines)
              "########################################",
          },
          22, 29},
+        // Thinning runs the skeleton on into the sharp corner of a slanted end, across the
+        // line: the ends' directions are read from the line beyond.
+        {"thick line with slanted ends two rows apart", SlantedLineCutAlongRows(3), 30, 32},
+        {"thick line with slanted ends eleven rows apart", SlantedLineCutAlongRows(11), 30, 40},
     };
     for (const PartedCase& c : cases) {
         SCOPED_TRACE(c.name);
