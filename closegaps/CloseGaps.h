@@ -7,7 +7,9 @@
 //      eight-connected shapes of line are labelled and measured.
 //   2. The lines are thinned to one-pixel skeletons; short side branches (the spurs a
 //      ragged edge or a square line end leaves) are pruned, and what still has a single
-//      neighbour is a line end. Its direction is read from the skeleton a few pixels back.
+//      neighbour is a line end. Its direction is read from the skeleton a few pixels back;
+//      where a thick line was cut at a slant and its skeleton turns into the cut's sharp
+//      corner, the end is taken back in the line's middle, in the line's direction.
 //      Ends on specks, and ends where the stroke narrows to two thirds of its width or
 //      less (a pen lifted: folds, hair, free strokes; widths read from the page's grey),
 //      make no closures.
@@ -22,9 +24,9 @@
 //   4. Cheapest first (gap length, then how far it bends from the lines' directions), a
 //      candidate is kept when its ends are still free, its path still crosses nothing drawn
 //      since, and with it drawn the paper on neither side of it is a pocket smaller than
-//      the smallest area or a sliver (as between hatching strokes). Only its part from the
-//      line it leaves to the line it meets is drawn: thinning may leave a thick line's end
-//      well inside the ink.
+//      the smallest area or a sliver (long, and about as narrow as the gap: as between
+//      hatching strokes). Only its part from the line it leaves to the line it meets is
+//      drawn: thinning may leave a thick line's end well inside the ink.
 //   5. With every kept closure drawn, the areas are labelled, and closures whose two sides
 //      are still one area are dropped: they part nothing (a gap elsewhere on the same
 //      outline stays open, or the stroke ends free beyond), so they would only add ink.
