@@ -17,6 +17,9 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]\n";
+
 pihost::Document ToCmyk(const pihost::Document& rgb)
 {
     pihost::Document cmyk = rgb;
@@ -53,6 +56,13 @@ int main(int argc, char** argv)
             dpi = std::strtod(argv[++i], nullptr);
         } else if (arg == "--seed" && i + 1 < argc) {
             options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            // An unknown option is not a file name: a slip must not write a page under it.
+            std::cerr << "make-page: unknown option " << arg << "\n" << kUsage;
+            return 1;
         } else if (output.empty()) {
             output = arg;
         } else if (sizes < 2) {
@@ -63,12 +73,12 @@ int main(int argc, char** argv)
             }
             (sizes++ == 0 ? options.width : options.height) = int32_t(value);
         } else {
-            std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]\n";
+            std::cerr << kUsage;
             return 1;
         }
     }
     if (output.empty() || sizes == 1) {
-        std::cerr << "usage: make-page OUTPUT.png|OUTPUT.tif [WIDTH HEIGHT] [--seed N] [--cmyk] [--dpi N] [--corner]\n";
+        std::cerr << kUsage;
         return 1;
     }
     pihost::Document page = isCorner ? linepage::MakeCornerPage(options.width, options.height)
