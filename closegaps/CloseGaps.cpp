@@ -48,6 +48,10 @@ constexpr int32_t kParallelCos = 3849;
 // A closure to a line costs this much more than one to another end of the same length, so
 // that the two ends of a cut line meet each other.
 constexpr int64_t kToLinePenalty = 64;
+// The eight neighbours' offsets, north first, then clockwise.
+constexpr std::array<std::array<int32_t, 2>, 8> kNeighbourSteps = {{
+    {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1},
+}};
 // Rays cast from every end towards lines: every 5 degrees across the cone, as cos and sin
 // in 1/4096.
 constexpr std::array<std::array<int32_t, 2>, 17> kRays = {{
@@ -119,6 +123,8 @@ struct End {
     int32_t uy = 0;
     int32_t halfWidth = 1;
     int32_t tip = 0; // line pixels on the way out from the end to paper, itself included
+    int32_t tipX = 0; // the last line pixel of a walk through the ink ahead of the end
+    int32_t tipY = 0;
     int32_t shape = 0;       // label of the line shape it ends
     bool isSmall = false;    // on a shape no larger than lettering
     bool isTapered = false;  // the pen lifted: a stroke drawn to end there
@@ -186,7 +192,10 @@ private:
     void MarkStubsInText();
     void AddEndToEnd();
     void AddEndToLine();
+    void MarkLineAround(const End& end, int32_t radius, std::vector<int32_t>& marked);
+    void FindTip(End& end) const;
     bool MayCutOff(int32_t seed, int64_t gap16, std::vector<int32_t>& queue);
+    int32_t PaperAlong(int32_t x, int32_t y, int64_t ux, int64_t uy, int32_t steps) const;
     int32_t SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const;
     bool LeavesNoPocket(const ClosureStroke& stroke, const PathCheck& path);
     bool Choose(std::vector<ClosureStroke>& strokes);
@@ -243,8 +252,8 @@ bool Engine::Run(std::vector<ClosureStroke>& strokes)
     width = job.image.width;
     height = job.image.height;
     stride = width + 2;
-    const int32_t r[8] = {-stride, -stride + 1, 1, stride + 1, stride, stride - 1, -1, -stride - 1};
-    std::copy(r, r + 8, ring);
+    for (size_t k = 0; k < 8; ++k)
+        ring[k] = kNeighbourSteps[k][1] * stride + kNeighbourSteps[k][0];
     if (width <= 0 || height <= 0)
         return Report(kProgressTotal);
     if (!Report(0))
@@ -443,12 +452,40 @@ void Engine::FindEnds()
             ++end.tip;
             return true;
         });
+        FindTip(end);
         end.halfWidth = halfWidth;
         end.shape = labels[size_t(index)];
         end.isSmall = IsSmallShape(index);
         end.isTapered = IsTapered(path);
         end.isStub = isJunction && strokeSteps < int32_t(job.settings.maxGap);
         ends.push_back(end);
+    }
+}
+
+// Thinning eats a few pixels off the end of a thin line drawn at a slant, and a straight
+// walk ahead soon steps off its staircase: the line's real end is found by walking through
+// its ink, each step to the neighbour furthest along the end's direction, never turning
+// more than about 60 degrees from it.
+void Engine::FindTip(End& end) const
+{
+    end.tipX = end.x;
+    end.tipY = end.y;
+    for (int32_t step = 0; step < kMaxTip; ++step) {
+        int64_t best = 2048 * 4096; // cos 60 degrees, and a diagonal's length
+        int32_t nextX = 0, nextY = 0;
+        for (const auto& [dx, dy] : kNeighbourSteps) {
+            const int32_t x = end.tipX + dx, y = end.tipY + dy;
+            if (!IsInside(x, y) || (bits[size_t(Index(x, y))] & kLine) == 0)
+                continue;
+            // The cosine of the step's angle from the direction, in 1/4096 squared.
+            const int64_t along = (int64_t(dx) * end.ux + int64_t(dy) * end.uy) * (dx != 0 && dy != 0 ? 2896 : 4096);
+            if (along > best)
+                best = along, nextX = x, nextY = y;
+        }
+        if (best == 2048 * 4096)
+            return;
+        end.tipX = nextX;
+        end.tipY = nextY;
     }
 }
 
@@ -494,7 +531,11 @@ void Engine::SkipSlantedCut(int32_t& x, int32_t& y, std::vector<int32_t>& path, 
     int32_t bx = 0, by = 0;
     if (!Direction(bodyX, bodyY, path, skip, std::clamp(3 * lineHalf + 4, 6, 24), bx, by))
         return;
-    if (int64_t(ux) * bx + int64_t(uy) * by >= int64_t(kWedgeCos) * 4096)
+    // The end lies off the line's middle (extended from the body) by at least half the half
+    // width: the skeleton ran into the corner, even where it turned only a little.
+    const int64_t across = int64_t(x - bodyX) * by - int64_t(y - bodyY) * bx;
+    const bool isOffMiddle = 2 * (across < 0 ? -across : across) >= int64_t(lineHalf) * 4096;
+    if (int64_t(ux) * bx + int64_t(uy) * by >= int64_t(kWedgeCos) * 4096 && !isOffMiddle)
         return;
     x = bodyX;
     y = bodyY;
@@ -764,31 +805,64 @@ void Engine::AddEndToEnd()
             const int64_t cosB = -(b.ux * dx + b.uy * dy) * 16 / length16;
             if (cosA < kConeCos || cosB < kConeCos)
                 return;
-            const PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
+            // Between ends inside thin slanted lines the straight path may step out of its
+            // own line's staircase and back: then the closure runs between the lines' tips.
+            ClosureStroke stroke{a.x, a.y, b.x, b.y, BrushRadius(std::min(a.halfWidth, b.halfWidth))};
+            PathCheck path = CheckPath(a.x, a.y, b.x, b.y);
+            if (!path.isValid) {
+                stroke.x0 = a.tipX, stroke.y0 = a.tipY, stroke.x1 = b.tipX, stroke.y1 = b.tipY;
+                path = CheckPath(a.tipX, a.tipY, b.tipX, b.tipY);
+            }
             if (!path.isValid)
                 return;
             Candidate candidate;
             candidate.cost = path.gap16 * 8 + (4096 - cosA) / 8 + (4096 - cosB) / 8;
             candidate.first = i;
             candidate.second = j;
-            candidate.stroke = {a.x, a.y, b.x, b.y,
-                                BrushRadius(std::min(a.halfWidth, b.halfWidth))};
+            candidate.stroke = stroke;
             candidates.push_back(candidate);
         });
+    }
+}
+
+// Marks as visited the line pixels joined to an end's pixel within `radius` (Chebyshev) of
+// it, eight-connected as lines join: the end's own line about it.
+void Engine::MarkLineAround(const End& end, int32_t radius, std::vector<int32_t>& marked)
+{
+    marked.clear();
+    const int32_t start = Index(end.x, end.y);
+    if ((bits[size_t(start)] & kLine) == 0)
+        return;
+    bits[size_t(start)] |= kVisited;
+    marked.push_back(start);
+    for (size_t k = 0; k < marked.size(); ++k) {
+        for (const int32_t step : ring) {
+            const int32_t n = marked[k] + step;
+            if ((bits[size_t(n)] & (kLine | kVisited)) != kLine)
+                continue;
+            if (std::abs(XOf(n) - end.x) > radius || std::abs(YOf(n) - end.y) > radius)
+                continue;
+            bits[size_t(n)] |= kVisited;
+            marked.push_back(n);
+        }
     }
 }
 
 // From every end, the cheapest of the rays across its cone that meets a line. An end that
 // merely points at a line is weaker evidence of a gap than two ends facing each other, and
 // is trusted across two thirds of the maximum gap only: a pen stopping short of a line
-// stops a few pixels short, while a stroke ending a long way from a line ends there.
+// stops a few pixels short, while a stroke ending a long way from a line ends there. A ray
+// that steps out of its own line at a corner of its staircase and back into it a pixel on
+// has met no other line.
 void Engine::AddEndToLine()
 {
     const int32_t maxGap = job.settings.maxGap;
+    std::vector<int32_t> ownLine;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const End& a = ends[size_t(i)];
         if (a.isTapered || a.isBusy || a.isInRow || a.isInText)
             continue;
+        MarkLineAround(a, 2 * a.halfWidth + a.tip + 2, ownLine);
         Candidate best;
         best.cost = -1;
         for (const auto& rotation : kRays) {
@@ -824,8 +898,13 @@ void Engine::AddEndToLine()
                 }
                 if (!isLine || depth == 2 * kMaxHalfWidth)
                     return false;
-                if (depth == 0)
+                if (depth == 0) {
+                    if ((bits[size_t(Index(x, y))] & kVisited) != 0) {
+                        isLost = true;
+                        return false;
+                    }
                     hitX = x, hitY = y;
+                }
                 ++depth;
                 return true;
             });
@@ -846,6 +925,8 @@ void Engine::AddEndToLine()
             // The brush stays within the line met, so that it never shows beyond it.
             best.stroke = {a.x, a.y, hitX, hitY, std::min(BrushRadius(a.halfWidth), depth - 1)};
         }
+        for (const int32_t index : ownLine)
+            bits[size_t(index)] &= uint8_t(~kVisited);
         if (best.cost >= 0)
             candidates.push_back(best);
     }
@@ -898,9 +979,29 @@ bool Engine::MayCutOff(int32_t seed, int64_t gap16, std::vector<int32_t>& queue)
     return !isSliver;
 }
 
+// The first paper pixel from (x, y) along the direction (ux, uy) in 1/4096, past the
+// closures and at most `steps` pixels away; -1 when a line comes first, as the paper beyond
+// a line is another area.
+int32_t Engine::PaperAlong(int32_t x, int32_t y, int64_t ux, int64_t uy, int32_t steps) const
+{
+    for (int32_t k = 1; k <= steps; ++k) {
+        const int32_t px = x + ScaleDown(ux * k);
+        const int32_t py = y + ScaleDown(uy * k);
+        if (!IsInside(px, py))
+            return -1;
+        const uint8_t b = bits[size_t(Index(px, py))];
+        if ((b & kClosure) != 0)
+            continue;
+        return (b & kLine) != 0 ? -1 : Index(px, py);
+    }
+    return -1;
+}
+
 // The first paper pixel beside the middle of a closure, on one side (1 or -1) of it, past
-// its brush and at most `extra` pixels beyond; -1 when a line comes first, as the paper
-// beyond a line is another area.
+// its brush and at most `extra` pixels beyond; -1 when lines come first. Where a slanted
+// line was cut by a narrow upright or level strip, the line stands right beside the
+// closure across it, and the paper lies along the strip: the two steps along the axes
+// that lead to the same side are tried too.
 int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY, int32_t side, int32_t extra) const
 {
     const int64_t dx = stroke.x1 - stroke.x0;
@@ -908,19 +1009,15 @@ int32_t Engine::SideSeed(const ClosureStroke& stroke, int32_t midX, int32_t midY
     const int64_t length = IntSqrt(dx * dx + dy * dy);
     if (length == 0)
         return -1;
-    const int64_t nx = -dy * 4096 / length;
-    const int64_t ny = dx * 4096 / length;
-    for (int32_t k = 1; k <= stroke.radius + extra; ++k) {
-        const int32_t x = midX + ScaleDown(side * nx * k);
-        const int32_t y = midY + ScaleDown(side * ny * k);
-        if (!IsInside(x, y))
-            return -1;
-        const uint8_t b = bits[size_t(Index(x, y))];
-        if ((b & kClosure) != 0)
-            continue;
-        return (b & kLine) != 0 ? -1 : Index(x, y);
-    }
-    return -1;
+    const int64_t nx = -dy * 4096 / length * side;
+    const int64_t ny = dx * 4096 / length * side;
+    const int32_t steps = stroke.radius + extra;
+    int32_t seed = PaperAlong(midX, midY, nx, ny, steps);
+    if (seed < 0 && nx != 0)
+        seed = PaperAlong(midX, midY, nx > 0 ? 4096 : -4096, 0, steps);
+    if (seed < 0 && ny != 0)
+        seed = PaperAlong(midX, midY, 0, ny > 0 ? 4096 : -4096, steps);
+    return seed;
 }
 
 // With the stroke drawn, the paper on neither side of its middle may be a pocket or a

@@ -8,15 +8,19 @@
 //   2. The lines are thinned to one-pixel skeletons; short side branches (the spurs a
 //      ragged edge or a square line end leaves) are pruned, and what still has a single
 //      neighbour is a line end. Its direction is read from the skeleton a few pixels back;
-//      where a thick line was cut at a slant and its skeleton turns into the cut's sharp
-//      corner, the end is taken back in the line's middle, in the line's direction.
+//      where a thick line was cut at a slant and its skeleton turns, or strays from the
+//      line's middle, into the cut's sharp corner, the end is taken back in the line's
+//      middle, in the line's direction. Its tip, the line's real end, is found by walking
+//      on through the ink (thinning eats the ends of thin slanted lines).
 //      Ends on specks, and ends where the stroke narrows to two thirds of its width or
 //      less (a pen lifted: folds, hair, free strokes; widths read from the page's grey),
 //      make no closures.
 //   3. Candidates: two ends that face each other across paper (end to end), and for every
 //      end the first line met by rays cast within 40 degrees of its direction (end to
-//      line, trusted across two thirds of the maximum gap only). A candidate crosses
-//      exactly one run of paper, no longer than the maximum gap, and joins no shape of
+//      line, trusted across two thirds of the maximum gap only; a ray that steps out of its
+//      own line's staircase and back in has met nothing). A candidate crosses exactly one
+//      run of paper, no longer than the maximum gap (from tip to tip where the straight
+//      path between two ends would step out of their lines), and joins no shape of
 //      lettering size to another shape. Ends crowded among many others (lettering,
 //      hatching, hair) make none; nor do short stubs among lettering (a letter drawn over
 //      an outline). Ends in a row of parallel strokes ending side by side (hatching) make

@@ -573,16 +573,18 @@ struct PartedCase {
     size_t gapBottom;
 };
 
-// A frame parted by a line fifteen pixels wide along the rows, at 45 degrees, cut by an
-// upright eraser: `cut` rows of paper across it from row 30, so that its ends are slanted.
-Rows SlantedLineCutAlongRows(size_t cut)
+// A frame parted by a line about 2 * halfWidth + 1 pixels wide along the rows, whose middle
+// moves run6 / 6 pixels a row (45 degrees at 6), cut by a level eraser: `cut` rows of paper
+// across it from row 30, so that its ends are slanted.
+Rows SlantedLineCutAlongRows(int32_t run6, int32_t halfWidth, size_t cut)
 {
     const int32_t width = 80, height = 64;
     Rows rows(size_t(height), std::string(size_t(width), '.'));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const bool isFrame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-            const bool isLine = std::abs(x + y - 72) <= 7 && (y < 30 || y >= 30 + int32_t(cut));
+            const bool isLine =
+                std::abs(6 * (x - 40) + run6 * (y - 32)) <= 6 * halfWidth && (y < 30 || y >= 30 + int32_t(cut));
             if (isFrame || isLine)
                 rows[size_t(y)][size_t(x)] = '#';
         }
@@ -736,8 +738,21 @@ TEST(CloseGapsTest, ClosesGapsInThickAndRaggedLines)
          22, 29},
         // Thinning runs the skeleton on into the sharp corner of a slanted end, across the
         // line: the ends' directions are read from the line beyond.
-        {"thick line with slanted ends two rows apart", SlantedLineCutAlongRows(3), 30, 32},
-        {"thick line with slanted ends eleven rows apart", SlantedLineCutAlongRows(11), 30, 40},
+        {"thick line with slanted ends two rows apart", SlantedLineCutAlongRows(6, 7, 3), 30, 32},
+        {"thick line with slanted ends eleven rows apart", SlantedLineCutAlongRows(6, 7, 11), 30, 40},
+        // Across a cut one row high the line stands right beside the closure: the paper on
+        // either side of it lies along the row.
+        {"line cut by one row", SlantedLineCutAlongRows(8, 2, 1), 30, 30},
+        // A ray from the end of a thin line steps out at a corner of the line's staircase
+        // and back in: that is no line met, and the end stays free for the other end.
+        {"thin line cut by one row", SlantedLineCutAlongRows(7, 1, 1), 30, 30},
+        // Where the cut is at a sharp slant to the line, the skeleton may turn only a little
+        // into the corner, but it leaves the line's middle.
+        {"line with slanted ends turning little", SlantedLineCutAlongRows(10, 4, 2), 30, 31},
+        // Thinning eats the ends of a thin slanted line, and the path between them would step
+        // out of the lines' staircases: the closure joins the lines' tips, leaving them from their
+        // sides.
+        {"thin slanted line cut by four rows", SlantedLineCutAlongRows(7, 1, 4), 29, 34},
     };
     for (const PartedCase& c : cases) {
         SCOPED_TRACE(c.name);
