@@ -32,7 +32,8 @@ constexpr int32_t kMaxTip = 4 * kMaxHalfWidth;
 constexpr int64_t kFaintInk = 32;
 // A slanted cut is looked for at the ends of lines at least this half width (Chebyshev,
 // pixels), read from this many skeleton pixels back; it is found where the skeleton's last
-// steps turn from the line's direction by more than 15 degrees (cos in 1/4096).
+// steps turn from the line's direction by more than 15 degrees (cos in 1/4096), or leave
+// the line's middle.
 constexpr int32_t kWedgeHalfWidth = 2;
 constexpr int32_t kWedgeSamples = 24;
 constexpr int32_t kWedgeCos = 3956;
@@ -470,20 +471,22 @@ void Engine::FindTip(End& end) const
 {
     end.tipX = end.x;
     end.tipY = end.y;
+    constexpr int64_t kCos60 = 2048 * 4096; // in 1/4096 squared
     for (int32_t step = 0; step < kMaxTip; ++step) {
-        int64_t best = 2048 * 4096; // cos 60 degrees, and a diagonal's length
-        int32_t nextX = 0, nextY = 0;
+        int64_t best = kCos60;
+        int32_t nextX = end.tipX, nextY = end.tipY;
         for (const auto& [dx, dy] : kNeighbourSteps) {
             const int32_t x = end.tipX + dx, y = end.tipY + dy;
             if (!IsInside(x, y) || (bits[size_t(Index(x, y))] & kLine) == 0)
                 continue;
-            // The cosine of the step's angle from the direction, in 1/4096 squared.
+            // The cosine of the step's angle from the direction, in 1/4096 squared (2896 is
+            // 4096 over the square root of 2, a diagonal step's length).
             const int64_t along = (int64_t(dx) * end.ux + int64_t(dy) * end.uy) * (dx != 0 && dy != 0 ? 2896 : 4096);
             if (along > best)
                 best = along, nextX = x, nextY = y;
         }
-        if (best == 2048 * 4096)
-            return;
+        if (best == kCos60)
+            return; // no ink ahead
         end.tipX = nextX;
         end.tipY = nextY;
     }
@@ -510,9 +513,10 @@ bool Engine::Direction(int32_t x, int32_t y, const std::vector<int32_t>& path, i
 
 // Where a thick line was cut at a slant, thinning runs its skeleton on across the line into
 // the sharp corner of the cut, and the end found there points along the cut rather than
-// the line. When the skeleton two half widths back runs in another direction, the end is
-// moved there, into the line's middle, with the line's direction; the ink ahead of it
-// (the end's tip) then reaches the cut. Its half width stays as read at the corner, so
+// the line. When the skeleton two half widths back runs in another direction, or the end
+// lies well off the middle of the line there, the end is moved there, into the line's
+// middle, with the line's direction; the ink ahead of it (the end's tip) then reaches the
+// cut. Its half width stays as read at the corner, so
 // that the closure's brush stays as narrow as the cut's end.
 void Engine::SkipSlantedCut(int32_t& x, int32_t& y, std::vector<int32_t>& path, int32_t& ux, int32_t& uy) const
 {
